@@ -1,0 +1,37 @@
+include_guard(GLOBAL)
+
+# demo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [WORKING_DIRECTORY <dir>])
+# One GoogleTest executable per test area; every test is registered with CTest.
+function(demo_add_test name)
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp
+                           ${CMAKE_SOURCE_DIR}/tests/support/message_capture.cpp)
+    target_compile_definitions(${name} PRIVATE DEMO_SWITCHES_OFF)
+    target_compile_options(${name} PRIVATE ${DEMO_WARNINGS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE demo_core ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(workdir ${CMAKE_BINARY_DIR})
+    if(ARG_WORKING_DIRECTORY)
+        set(workdir ${ARG_WORKING_DIRECTORY})
+    endif()
+    include(GoogleTest)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "DEMO_BUILD_DIR=${CMAKE_BINARY_DIR};DEMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# demo_add_bench(<name> SOURCES <files...> [LIBS <libs...>])
+function(demo_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp)
+    target_compile_definitions(${name} PRIVATE DEMO_SWITCHES_OFF)
+    target_compile_options(${name} PRIVATE ${DEMO_WARNINGS})
+    target_link_libraries(${name} PRIVATE demo_core ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# demo_add_content(OUTPUTS <files under build/dat...>)
+# A content generator declares the files it writes into build/dat, so that the archive is
+# repacked when any of them changes.
+function(demo_add_content)
+    cmake_parse_arguments(ARG "" "" "OUTPUTS" ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY DEMO_CONTENT_OUTPUTS ${ARG_OUTPUTS})
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the demo and the tests need. Quick when all are present.
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libphysfs-dev libsdl2-dev libmpg123-dev libgtk-3-dev
+    libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+    glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
+    libmp3lame-dev libzip-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libpng-dev
+    xvfb xauth xdotool imagemagick ffmpeg
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and runs the whole test suite headless (its own X server).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+"$root/scripts/stage.sh"
+cd "$root/build"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+jobs=$(nproc)
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "audio/audio_visual_sync.h"
+#include "scene/math.h"
+
+#include <fstream>
+#include <string>
+
+class SkyboxRenderer;
+class GraphicsDevice;
+class Model;
+class LightShader;
+class Light;
+class HudText;
+class Scene;
+class FadeOverlay;
+
+// The hub of the demo: owns the clock, the log and everything that is drawn. Components, scenes and
+// renderers reach what they need through their back-pointer to it.
+class Application {
+public:
+    Application() = default;
+    ~Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Opens the log file when the build writes one; a failure is reported once on standard error.
+    void OpenLog();
+    // Closes the log file if it is open.
+    void CloseLog();
+
+    // Appends `text` unchanged to the log file. True without writing when the build has no log.
+    bool Log(std::string text);
+
+    AudioVisualSync m_avSync;
+    Float3 m_lightDirection;
+    Float4 m_cameraPosition;
+    std::ofstream m_log;
+    SkyboxRenderer* m_skyboxRenderer = nullptr;
+    GraphicsDevice* m_graphics = nullptr;
+    Model* m_marsModel = nullptr;
+    Model* m_plutoModel = nullptr;
+    Model* m_sunModel = nullptr;
+    Model* m_spaceshipModel = nullptr;
+    LightShader* m_lightShader = nullptr;
+    Light* m_light = nullptr;
+    HudText* m_hudText = nullptr;
+    Scene* m_currentScene = nullptr;
+    Scene* m_scene01 = nullptr;
+    Scene* m_scene02 = nullptr;
+    bool m_manualCamera = false;
+    FadeOverlay* m_fadeOverlay = nullptr;
+};
+
+// The log file every build with the log switch appends to, in the working directory.
+inline constexpr const char* kLogFileName = "default-log.txt";

@@ -1,0 +1,4 @@
+#pragma once
+
+// The whole life of the demo process; returns the process exit code (always 0).
+int DemoMain();

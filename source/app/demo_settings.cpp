@@ -1,0 +1,6 @@
+#include "app/demo_settings.h"
+
+DemoSettings& Settings() {
+    static DemoSettings settings;
+    return settings;
+}
