@@ -33,6 +33,15 @@ TEST(EmbeddedArchive, ResourceHoldsThePackedArchiveByteForByte) {
     EXPECT_FALSE(platform::FindResource(130).has_value());
 }
 
+TEST(EmbeddedArchive, BothExecutablesCarryTheArchive) {
+    const std::string packed = ReadDiskFile(BuildDir() / "orvane-alpha.zip");
+    ASSERT_FALSE(packed.empty());
+    for (const char* executable : {"demo", "demo-debug"}) {
+        SCOPED_TRACE(executable);
+        EXPECT_NE(ReadDiskFile(BuildDir() / executable).find(packed), std::string::npos);
+    }
+}
+
 TEST(EmbeddedArchive, EveryFileOfTheContentTreeReadsBackFromTheMountedResource) {
     Mount();
     const auto tree = pack::CollectTree(BuildDir(), "dat");
