@@ -18,3 +18,5 @@ pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# LAME: MP3 encoding for the music generator and the audio test fixtures.
+pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)

@@ -1,9 +1,132 @@
 #include "audio/audio_visual_sync.h"
 
-#include <chrono>
+#include "audio/steady_clock.h"
+#include "platform/message_box.h"
 
-AudioVisualSync::AudioVisualSync() {
-    m_lastTick = std::chrono::steady_clock::now().time_since_epoch().count();
+#include <physfs.h>
+
+#include <exception>
+#include <span>
+#include <string>
+
+namespace {
+
+constexpr const char* kLoaderCaption = "AudioVisualSync";
+constexpr const char* kStreamCaption = "Scene";
+
+void Report(const char* text, const char* caption) {
+    platform::ShowMessage(nullptr, text, caption);
 }
 
-AudioVisualSync::~AudioVisualSync() = default;
+} // namespace
+
+AudioVisualSync::AudioVisualSync() {
+    // Without an audio device this fails quietly: the stream cannot be created later and the demo
+    // runs silent.
+    audio::Init(audio::kDefaultDevice, kMusicOutputRate);
+    m_lastTick = audio::SteadyClockNow();
+}
+
+AudioVisualSync::~AudioVisualSync() {
+    // The output reads m_musicData until it is freed, so the bytes go only afterwards.
+    audio::Free();
+    m_stream = 0;
+    m_musicData.clear();
+    m_musicData.shrink_to_fit();
+}
+
+bool AudioVisualSync::LoadMusic() {
+    if (m_stream != 0) {
+        // The stream reads the buffer about to be replaced: it must go first.
+        audio::FreeStream(m_stream);
+        m_stream = 0;
+    }
+    if (PHYSFS_exists(kMusicFileName) == 0) {
+        platform::ShowMessage(nullptr, platform::Utf8ToUtf16(kMusicFileName) + u" doesn't exist", kLoaderCaption);
+        return false;
+    }
+    PHYSFS_File* file = PHYSFS_openRead(kMusicFileName);
+    if (file == nullptr) {
+        Report("PHYSFS_openRead", kLoaderCaption);
+        return false;
+    }
+    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length < 0) {
+        Report("fileSize", kLoaderCaption);
+        PHYSFS_close(file);
+        return false;
+    }
+    try {
+        m_musicData.resize(static_cast<std::size_t>(length));
+        const PHYSFS_sint64 read = PHYSFS_readBytes(file, m_musicData.data(), static_cast<PHYSFS_uint64>(length));
+        PHYSFS_close(file);
+        file = nullptr;
+        if (read != length) {
+            Report("Failed to read entire file", kStreamCaption);
+            return false;
+        }
+        m_stream = audio::CreateStreamFromMemory(std::as_bytes(std::span(m_musicData)));
+        if (m_stream == 0) {
+            Report("BASS_StreamCreateFile failed.", kStreamCaption);
+            return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        Report("BASS_StreamCreateFile failed", kStreamCaption);
+        // The file is closed once only: after the read it already is.
+        if (file != nullptr) {
+            PHYSFS_close(file);
+        }
+        return false;
+    }
+}
+
+void AudioVisualSync::PlayFrom(double seconds) {
+    audio::SetPosition(m_stream, audio::SecondsToBytes(m_stream, seconds));
+    m_lastTick = audio::SteadyClockNow();
+    if (!m_paused) {
+        audio::Play(m_stream);
+    }
+    m_started = true;
+    m_demoTime = seconds;
+}
+
+void AudioVisualSync::Restart() {
+    m_lastTick = audio::SteadyClockNow();
+    m_demoTime = 0.0;
+    m_deltaTime = 0.0;
+    if (m_started) {
+        audio::Stop(m_stream);
+        audio::SetPosition(m_stream, 0);
+        if (!m_paused) {
+            audio::Play(m_stream);
+        }
+    }
+}
+
+void AudioVisualSync::TogglePause() {
+    if (!m_started) {
+        return;
+    }
+    if (m_paused) {
+        // The paused interval is not demo time.
+        m_lastTick = audio::SteadyClockNow();
+        audio::Play(m_stream);
+        m_paused = false;
+    } else {
+        audio::Pause(m_stream);
+        m_paused = true;
+    }
+}
+
+void AudioVisualSync::AdvanceClock() {
+    if (m_started && !m_paused) {
+        const std::int64_t now = audio::SteadyClockNow();
+        const std::int64_t microseconds = (now - m_lastTick) / 1000;
+        m_deltaTime = static_cast<double>(microseconds) / 1000000.0;
+        m_lastTick = now;
+        m_demoTime += m_deltaTime;
+    } else {
+        m_deltaTime = 0.0;
+    }
+}

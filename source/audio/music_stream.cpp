@@ -1,0 +1,132 @@
+#include "audio/music_stream.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace audio {
+namespace {
+
+constexpr int kChannels = 2;
+constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
+// Decoded frames handed to the rate converter at a time (one MPEG layer III frame).
+constexpr std::size_t kConvertChunkFrames = 1152;
+
+} // namespace
+
+std::unique_ptr<MusicStream> MusicStream::Create(std::span<const std::byte> file, std::uint32_t outputRate) {
+    std::unique_ptr<Mp3Decoder> decoder = Mp3Decoder::Open(file);
+    if (!decoder || outputRate == 0) {
+        return nullptr;
+    }
+    SDL_AudioStream* converter = nullptr;
+    if (decoder->SampleRate() != outputRate) {
+        converter = SDL_NewAudioStream(AUDIO_S16SYS, kChannels, static_cast<int>(decoder->SampleRate()),
+                                       AUDIO_S16SYS, kChannels, static_cast<int>(outputRate));
+        if (converter == nullptr) {
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<MusicStream>(new MusicStream(std::move(decoder), converter, outputRate));
+}
+
+MusicStream::MusicStream(std::unique_ptr<Mp3Decoder> decoder, SDL_AudioStream* converter,
+                         std::uint32_t outputRate)
+    : m_decoder(std::move(decoder)), m_converter(converter), m_outputRate(outputRate) {}
+
+MusicStream::~MusicStream() {
+    if (m_converter != nullptr) {
+        SDL_FreeAudioStream(m_converter);
+    }
+}
+
+std::uint64_t MusicStream::PositionFrames() const {
+    const std::uint64_t decoded = m_decoder->Tell();
+    if (m_converter == nullptr) {
+        return decoded;
+    }
+    // Converted frames not yet heard, counted back at the file's rate.
+    const auto pending = static_cast<std::uint64_t>(SDL_AudioStreamAvailable(m_converter)) / kFrameBytes;
+    const std::uint64_t pendingAtFileRate = pending * m_decoder->SampleRate() / m_outputRate;
+    return decoded > pendingAtFileRate ? decoded - pendingAtFileRate : 0;
+}
+
+bool MusicStream::SetPosition(std::uint64_t frame) {
+    if (!m_decoder->Seek(frame)) {
+        return false;
+    }
+    ClearConverter();
+    return true;
+}
+
+bool MusicStream::Play() {
+    m_state = State::Playing;
+    return true;
+}
+
+bool MusicStream::Pause() {
+    if (m_state != State::Playing) {
+        return false;
+    }
+    m_state = State::Paused;
+    return true;
+}
+
+bool MusicStream::Stop() {
+    m_state = State::Stopped;
+    ClearConverter();
+    return true;
+}
+
+void MusicStream::ClearConverter() {
+    if (m_converter != nullptr) {
+        SDL_AudioStreamClear(m_converter);
+    }
+    m_converterFlushed = false;
+}
+
+void MusicStream::MixInto(std::span<std::int32_t> mix, std::size_t frames) {
+    if (m_state != State::Playing) {
+        return;
+    }
+    frames = std::min(frames, mix.size() / kChannels);
+    m_scratch.resize(frames * kChannels);
+    const std::size_t produced = Produce(m_scratch.data(), frames);
+    for (std::size_t i = 0; i < produced * kChannels; ++i) {
+        mix[i] += m_scratch[i];
+    }
+    if (produced < frames) {
+        m_state = State::Stopped;
+    }
+}
+
+std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
+    if (m_converter == nullptr) {
+        return m_decoder->Read(out, frames);
+    }
+    std::size_t produced = 0;
+    std::int16_t chunk[kConvertChunkFrames * kChannels];
+    while (produced < frames) {
+        const int got = SDL_AudioStreamGet(m_converter, out + produced * kChannels,
+                                           static_cast<int>((frames - produced) * kFrameBytes));
+        if (got > 0) {
+            produced += static_cast<std::size_t>(got) / kFrameBytes;
+            continue;
+        }
+        if (m_converterFlushed) {
+            break;
+        }
+        const std::size_t decoded = m_decoder->Read(chunk, kConvertChunkFrames);
+        if (decoded > 0) {
+            SDL_AudioStreamPut(m_converter, chunk, static_cast<int>(decoded * kFrameBytes));
+        }
+        if (decoded < kConvertChunkFrames) {
+            // The end of the music: let the converter give out what it still holds.
+            SDL_AudioStreamFlush(m_converter);
+            m_converterFlushed = true;
+        }
+    }
+    return produced;
+}
+
+} // namespace audio

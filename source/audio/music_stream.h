@@ -1,0 +1,59 @@
+#pragma once
+
+#include "audio/mp3_decoder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+struct _SDL_AudioStream;
+
+namespace audio {
+
+// One MP3 stream of the output: its decoder, whether it plays, and the rate conversion from the file's
+// rate to the output's. Not thread-safe: the stream layer serialises every call.
+class MusicStream {
+public:
+    enum class State { Stopped, Playing, Paused };
+
+    // Null when the bytes are not a playable MP3 or the rate conversion cannot be set up.
+    static std::unique_ptr<MusicStream> Create(std::span<const std::byte> file, std::uint32_t outputRate);
+    ~MusicStream();
+    MusicStream(const MusicStream&) = delete;
+    MusicStream& operator=(const MusicStream&) = delete;
+
+    State GetState() const { return m_state; }
+    std::uint32_t SampleRate() const { return m_decoder->SampleRate(); }
+    std::uint64_t LengthFrames() const { return m_decoder->LengthFrames(); }
+    // The frame of the file that is heard next.
+    std::uint64_t PositionFrames() const;
+
+    // False, with the position unchanged, past the end of the music.
+    bool SetPosition(std::uint64_t frame);
+    bool Play();
+    // False unless the stream is playing.
+    bool Pause();
+    // Stops playback and drops what was converted but not yet heard; the position stays.
+    bool Stop();
+
+    // Adds the next `frames` output frames of a playing stream to `mix` (2 values per frame). At the
+    // end of the music the stream stops by itself and adds nothing more.
+    void MixInto(std::span<std::int32_t> mix, std::size_t frames);
+
+private:
+    MusicStream(std::unique_ptr<Mp3Decoder> decoder, _SDL_AudioStream* converter, std::uint32_t outputRate);
+    // Output-rate frames of the music from the current position; fewer only at its end.
+    std::size_t Produce(std::int16_t* out, std::size_t frames);
+    void ClearConverter();
+
+    std::unique_ptr<Mp3Decoder> m_decoder;
+    _SDL_AudioStream* m_converter; // null when the file already has the output rate
+    std::uint32_t m_outputRate;
+    bool m_converterFlushed = false;
+    State m_state = State::Stopped;
+    std::vector<std::int16_t> m_scratch;
+};
+
+} // namespace audio

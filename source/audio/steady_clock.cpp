@@ -1,0 +1,31 @@
+#include "audio/steady_clock.h"
+
+#include <chrono>
+#include <utility>
+
+namespace audio {
+namespace {
+
+std::function<std::int64_t()>& Override() {
+    static std::function<std::int64_t()> now;
+    return now;
+}
+
+} // namespace
+
+std::int64_t SteadyClockNow() {
+    if (const auto& now = Override()) {
+        return now();
+    }
+    const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
+}
+
+ScopedClockOverride::ScopedClockOverride(std::function<std::int64_t()> now)
+    : m_previous(std::exchange(Override(), std::move(now))) {}
+
+ScopedClockOverride::~ScopedClockOverride() {
+    Override() = std::move(m_previous);
+}
+
+} // namespace audio
