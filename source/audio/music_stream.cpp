@@ -83,6 +83,9 @@ void MusicStream::ClearConverter() {
         SDL_AudioStreamClear(m_converter);
     }
     m_converterFlushed = false;
+    m_decodedFrames = 0;
+    m_convertedFrames = 0;
+    m_convertedLimit = 0;
 }
 
 void MusicStream::MixInto(std::span<std::int32_t> mix, std::size_t frames) {
@@ -107,10 +110,17 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
     std::size_t produced = 0;
     std::int16_t chunk[kConvertChunkFrames * kChannels];
     while (produced < frames) {
-        const int got = SDL_AudioStreamGet(m_converter, out + produced * kChannels,
-                                           static_cast<int>((frames - produced) * kFrameBytes));
+        std::size_t wanted = frames - produced;
+        if (m_converterFlushed) {
+            wanted = std::min<std::uint64_t>(wanted, m_convertedLimit - m_convertedFrames);
+        }
+        const int got = wanted == 0 ? 0
+                                    : SDL_AudioStreamGet(m_converter, out + produced * kChannels,
+                                                         static_cast<int>(wanted * kFrameBytes));
         if (got > 0) {
-            produced += static_cast<std::size_t>(got) / kFrameBytes;
+            const std::size_t gotFrames = static_cast<std::size_t>(got) / kFrameBytes;
+            produced += gotFrames;
+            m_convertedFrames += gotFrames;
             continue;
         }
         if (m_converterFlushed) {
@@ -119,11 +129,17 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
         const std::size_t decoded = m_decoder->Read(chunk, kConvertChunkFrames);
         if (decoded > 0) {
             SDL_AudioStreamPut(m_converter, chunk, static_cast<int>(decoded * kFrameBytes));
+            m_decodedFrames += decoded;
         }
         if (decoded < kConvertChunkFrames) {
-            // The end of the music: let the converter give out what it still holds.
+            // The end of the music. The converter keeps back the last few hundred frames for its
+            // filter and drops them on a flush, so silence is fed after them and the output is cut
+            // where the music ends at the output rate.
+            std::fill(std::begin(chunk), std::end(chunk), std::int16_t{0});
+            SDL_AudioStreamPut(m_converter, chunk, static_cast<int>(sizeof chunk));
             SDL_AudioStreamFlush(m_converter);
             m_converterFlushed = true;
+            m_convertedLimit = m_decodedFrames * m_outputRate / m_decoder->SampleRate();
         }
     }
     return produced;

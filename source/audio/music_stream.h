@@ -51,7 +51,12 @@ private:
     std::unique_ptr<Mp3Decoder> m_decoder;
     _SDL_AudioStream* m_converter; // null when the file already has the output rate
     std::uint32_t m_outputRate;
+    // Since the converter was last cleared: frames put in, frames taken out, and once the end of the
+    // music has been put in, how many frames the output has in all.
     bool m_converterFlushed = false;
+    std::uint64_t m_decodedFrames = 0;
+    std::uint64_t m_convertedFrames = 0;
+    std::uint64_t m_convertedLimit = 0;
     State m_state = State::Stopped;
     std::vector<std::int16_t> m_scratch;
 };
