@@ -57,26 +57,50 @@ TEST(Mp3Decoder, OpensAnEncodedFileWithItsExactLength) {
 }
 
 TEST(Mp3Decoder, ASeekContinuesWithExactlyTheSamplesOfAFullDecode) {
-    const auto reference = Mp3Decoder::Open(Bytes(StereoMp3()));
-    ASSERT_NE(reference, nullptr);
-    const std::vector<std::int16_t> full = DecodeAll(*reference);
-    const std::uint64_t length = reference->LengthFrames();
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"stereo 44100 with info frame", StereoMp3()},
+        {"stereo 44100 without info frame", EncodeTestMp3(Mp3Options{.infoTag = false})},
+        {"mono 22050", EncodeTestMp3(Mp3Options{.sampleRate = 22050, .channels = 1, .kilobitsPerSecond = 64})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reference = Mp3Decoder::Open(Bytes(c.file));
+        ASSERT_NE(reference, nullptr);
+        const std::vector<std::int16_t> full = DecodeAll(*reference);
+        const std::uint64_t length = reference->LengthFrames();
+        ASSERT_EQ(full.size(), 2 * length);
 
-    const auto decoder = Mp3Decoder::Open(Bytes(StereoMp3()));
-    ASSERT_NE(decoder, nullptr);
-    // Frame boundaries of layer III (1152 samples) and of its granules (576), both sides of them, and
-    // positions backwards as well as forwards.
-    const std::uint64_t targets[] = {44100, 1, 0, 575, 576, 1151, 1152, 1153, 12345, 60000, 30000, length - 700};
-    for (const std::uint64_t target : targets) {
-        SCOPED_TRACE(target);
-        ASSERT_TRUE(decoder->Seek(target));
-        EXPECT_EQ(decoder->Tell(), target);
-        std::vector<std::int16_t> heard(2 * 700);
-        ASSERT_EQ(decoder->Read(heard.data(), 700), 700u);
-        const std::vector<std::int16_t> expected(full.begin() + static_cast<std::ptrdiff_t>(2 * target),
-                                                 full.begin() + static_cast<std::ptrdiff_t>(2 * (target + 700)));
-        EXPECT_EQ(heard, expected);
+        const auto decoder = Mp3Decoder::Open(Bytes(c.file));
+        ASSERT_NE(decoder, nullptr);
+        // Frame boundaries of layer III (1152 samples; 576 at 22050 Hz) and of its granules, both sides
+        // of them, and positions backwards as well as forwards.
+        const std::uint64_t targets[] = {20000, 1, 0, 575, 576, 577, 1151, 1152, 1153, 12345, 30001, 8000, length - 700};
+        for (const std::uint64_t target : targets) {
+            SCOPED_TRACE(target);
+            ASSERT_TRUE(decoder->Seek(target));
+            EXPECT_EQ(decoder->Tell(), target);
+            std::vector<std::int16_t> heard(2 * 700);
+            ASSERT_EQ(decoder->Read(heard.data(), 700), 700u);
+            const std::vector<std::int16_t> expected(full.begin() + static_cast<std::ptrdiff_t>(2 * target),
+                                                     full.begin() + static_cast<std::ptrdiff_t>(2 * (target + 700)));
+            EXPECT_EQ(heard, expected);
+        }
     }
+}
+
+TEST(Mp3Decoder, SkipsAnId3TagInFrontOfTheMusic) {
+    // ID3v2.3 header: size 100 as a synch-safe integer, then 100 bytes of padding.
+    std::string tagged = std::string("ID3\x03\x00\x00\x00\x00\x00\x64", 10) + std::string(100, '\0') + StereoMp3();
+    const auto plain = Mp3Decoder::Open(Bytes(StereoMp3()));
+    const auto withTag = Mp3Decoder::Open(Bytes(tagged));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(withTag, nullptr);
+    EXPECT_EQ(withTag->LengthFrames(), plain->LengthFrames());
+    EXPECT_EQ(DecodeAll(*withTag), DecodeAll(*plain));
 }
 
 TEST(Mp3Decoder, SeekToTheEndGivesNothingMoreAndBeyondItFails) {
