@@ -43,4 +43,4 @@ BENCHMARK(BM_QuaternionFromEulerAndRotate);
 
 } // namespace
 
-BENCHMARK_MAIN();
+

@@ -32,6 +32,11 @@ public:
     // Appends `text` unchanged to the log file. True without writing when the build has no log.
     bool Log(std::string text);
 
+    // Scene 1 or 2; a missing scene (or any other number) is reported and gives null.
+    Scene* GetSceneNo(int sceneNo);
+    // Makes `scene` current; null is reported and leaves the current scene as it was.
+    void SetCurScene(Scene* scene);
+
     AudioVisualSync m_avSync;
     Float3 m_lightDirection;
     Float4 m_cameraPosition;

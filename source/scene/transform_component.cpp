@@ -1,0 +1,3 @@
+#include "scene/transform_component.h"
+
+void TransformComponent::Update(float, float) {}
