@@ -148,6 +148,15 @@ std::uint64_t SecondsToBytes(StreamHandle stream, double seconds) {
     return bytes;
 }
 
+double BytesToSeconds(StreamHandle stream, std::uint64_t bytePosition) {
+    double seconds = -1.0;
+    WithStream(stream, [&](MusicStream& found) {
+        seconds = static_cast<double>(bytePosition / kFrameBytes) / static_cast<double>(found.SampleRate());
+        return true;
+    });
+    return seconds;
+}
+
 bool SetPosition(StreamHandle stream, std::uint64_t bytePosition) {
     return bytePosition != kNoPosition &&
            WithStream(stream, [&](MusicStream& found) { return found.SetPosition(bytePosition / kFrameBytes); });

@@ -36,6 +36,9 @@ StreamHandle CreateStreamFromMemory(std::span<const std::byte> file);
 // sample rate (4 bytes per sample frame), rounded down to a whole frame.
 std::uint64_t SecondsToBytes(StreamHandle stream, double seconds);
 
+// The time of a byte position in the stream, counted the same way; a negative number without a stream.
+double BytesToSeconds(StreamHandle stream, std::uint64_t bytePosition);
+
 // Makes the stream continue from the byte position (rounded down to a whole frame) with the exact
 // sample found there; a playing stream keeps playing, a paused or stopped one stays as it is. False,
 // with the position unchanged, beyond the end of the music.
@@ -55,7 +58,9 @@ bool FreeStream(StreamHandle stream);
 // Closes the device and frees every stream. False when the layer was not initialised.
 bool Free();
 
-// What is known about a stream; the byte position is that of the sample heard next.
+// What is known about a stream. The byte position is that of the next sample mixed: on the offline
+// device the next one pulled, on a real device the next one handed to it (heard about one device
+// period, some 23 ms, later).
 StreamState GetState(StreamHandle stream);
 std::uint64_t GetPosition(StreamHandle stream);
 std::uint64_t GetLength(StreamHandle stream);

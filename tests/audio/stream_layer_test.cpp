@@ -126,6 +126,11 @@ TEST_F(OfflineOutput, SecondsCountAsSixteenBitStereoAtTheStreamsOwnRate) {
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(audio::SecondsToBytes(c.stream, c.seconds), c.bytes);
     }
+    EXPECT_DOUBLE_EQ(audio::BytesToSeconds(stereo, 176400), 1.0);
+    EXPECT_DOUBLE_EQ(audio::BytesToSeconds(stereo, 7), 1.0 / 44100);
+    EXPECT_DOUBLE_EQ(audio::BytesToSeconds(mono, 88200), 1.0);
+    EXPECT_DOUBLE_EQ(audio::BytesToSeconds(fast, 48000), 0.25);
+    EXPECT_EQ(audio::BytesToSeconds(0, 48000), -1.0);
     EXPECT_EQ(audio::GetLength(stereo), 176400u);
     EXPECT_EQ(audio::GetLength(mono), 132300u);
 }
