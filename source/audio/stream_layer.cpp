@@ -74,7 +74,7 @@ bool WithStream(StreamHandle stream, Action action) {
 
 bool Init(int device, std::uint32_t frequency) {
     Output& output = TheOutput();
-    std::lock_guard lock(output.mutex);
+    std::unique_lock lock(output.mutex);
     if (output.initialised || frequency == 0 || frequency > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
         return false;
     }
@@ -106,6 +106,8 @@ bool Init(int device, std::uint32_t frequency) {
     output.offline = false;
     output.device = opened;
     output.rate = frequency;
+    // The device thread mixes under SDL's device lock and then takes ours: never the other way round.
+    lock.unlock();
     SDL_PauseAudioDevice(opened, 0);
     return true;
 }
