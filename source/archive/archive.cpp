@@ -53,6 +53,10 @@ std::string ReadArchiveFile(const std::string& path) {
 }
 
 void UnmountArchive() {
+    // PhysicsFS crashes when asked to unmount before it was started (or after a failed start).
+    if (PHYSFS_isInit() == 0) {
+        return;
+    }
     PHYSFS_unmount(kArchiveName);
     PHYSFS_deinit();
 }

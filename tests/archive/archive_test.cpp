@@ -137,4 +137,11 @@ TEST_F(MountedArchive, UnmountRemovesTheArchive) {
     EXPECT_EQ(WhatOf([] { ReadArchiveFile("dat/models/a.txt"); }), "Failed to open file: dat/models/a.txt");
 }
 
+TEST(ArchiveShutdown, IsSafeWhenNothingWasEverStarted) {
+    ASSERT_EQ(PHYSFS_isInit(), 0);
+    UnmountArchive();
+    UnmountArchive();
+    EXPECT_EQ(PHYSFS_isInit(), 0);
+}
+
 } // namespace
