@@ -20,3 +20,10 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # LAME: MP3 encoding for the music generator and the audio test fixtures.
 pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
+
+# HLSL compilation for the graphics layer: glslang (HLSL -> SPIR-V), SPIRV-Tools (legalisation),
+# SPIRV-Cross (SPIR-V -> GLSL 450).
+find_package(glslang REQUIRED CONFIG)
+find_package(SPIRV-Tools-opt REQUIRED CONFIG)
+find_package(spirv_cross_core REQUIRED CONFIG)
+find_package(spirv_cross_glsl REQUIRED CONFIG)

@@ -1,0 +1,260 @@
+#include "gpu/gl_device.h"
+
+#include <new>
+
+namespace gpu {
+namespace {
+
+// Hands a freshly made object to the caller when its initialisation succeeded.
+template <typename Interface, typename Object>
+Result Deliver(Object* object, Result result, Interface** out) {
+    if (Failed(result)) {
+        object->Release();
+        return result;
+    }
+    *out = object;
+    return kOk;
+}
+
+template <typename Shader, typename Interface>
+Result CreateShader(GlCore* core, const void* code, std::size_t codeSize, bytecode::Stage stage, GLenum type,
+                    Interface** out) {
+    if (out == nullptr) {
+        return kPointer;
+    }
+    *out = nullptr;
+    auto reflection = bytecode::Deserialize(code, codeSize);
+    if (!reflection || reflection->stage != stage) {
+        return kInvalidArg;
+    }
+    auto* shader = new Shader(core, std::move(*reflection));
+    return Deliver(shader, shader->Compile(type), out);
+}
+
+} // namespace
+
+GlDevice::GlDevice(GlCore* core) : m_core(core), m_context(new GlDeviceContext(core)) {}
+
+GlDevice::~GlDevice() { m_context->Release(); }
+
+Result GlDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData* initialData, Buffer** buffer) {
+    if (buffer == nullptr) {
+        return kPointer;
+    }
+    *buffer = nullptr;
+    const bool constant = (desc.bindFlags & kBindConstantBuffer) != 0;
+    const bool dynamic = desc.usage == Usage::Dynamic;
+    if (desc.byteWidth == 0 || (constant && desc.byteWidth % 16 != 0) ||
+        (dynamic && (desc.cpuAccessFlags & kCpuAccessWrite) == 0) || (!dynamic && desc.cpuAccessFlags != 0) ||
+        desc.usage == Usage::Staging || (desc.usage == Usage::Immutable && initialData == nullptr) ||
+        (initialData != nullptr && initialData->data == nullptr)) {
+        return kInvalidArg;
+    }
+    auto* object = new GlBuffer(m_core.Get(), desc);
+    return Deliver(object, object->Initialise(initialData), buffer);
+}
+
+Result GlDevice::CreateTexture(const TextureDesc& desc, const SubresourceData* initialData, Texture** texture) {
+    if (texture == nullptr) {
+        return kPointer;
+    }
+    *texture = nullptr;
+    if (desc.usage == Usage::Staging || (desc.usage == Usage::Dynamic && desc.mipLevels != 1) ||
+        (desc.usage == Usage::Immutable && initialData == nullptr)) {
+        return kInvalidArg;
+    }
+    if ((desc.miscFlags & kMiscGenerateMips) != 0 &&
+        (desc.bindFlags & (kBindRenderTarget | kBindShaderResource)) != (kBindRenderTarget | kBindShaderResource)) {
+        return kInvalidArg;
+    }
+    auto* object = new GlTexture(m_core.Get(), desc);
+    return Deliver(object, object->Initialise(initialData), texture);
+}
+
+Result GlDevice::CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                          ShaderResourceView** view) {
+    if (view == nullptr) {
+        return kPointer;
+    }
+    *view = nullptr;
+    if (resource == nullptr || resource->IsBuffer()) {
+        return kInvalidArg;
+    }
+    auto* texture = static_cast<GlTexture*>(resource);
+    ShaderResourceViewDesc whole;
+    if (desc == nullptr) {
+        const TextureDesc t = texture->GetDesc();
+        whole.format = t.format;
+        whole.mipLevels = t.mipLevels;
+        whole.arraySize = t.arraySize;
+        const bool cube = (t.miscFlags & kMiscTextureCube) != 0;
+        switch (t.dimension) {
+        case TextureDimension::Texture1D:
+            whole.viewDimension = t.arraySize > 1 ? ViewDimension::Texture1DArray : ViewDimension::Texture1D;
+            break;
+        case TextureDimension::Texture3D: whole.viewDimension = ViewDimension::Texture3D; break;
+        case TextureDimension::Texture2D:
+            if (t.sampleDesc.count > 1) {
+                whole.viewDimension = ViewDimension::Texture2DMS;
+            } else if (cube) {
+                whole.viewDimension = t.arraySize > 6 ? ViewDimension::TextureCubeArray : ViewDimension::TextureCube;
+                whole.arraySize = t.arraySize / 6;
+            } else {
+                whole.viewDimension = t.arraySize > 1 ? ViewDimension::Texture2DArray : ViewDimension::Texture2D;
+            }
+            break;
+        }
+        desc = &whole;
+    }
+    auto* object = new GlShaderResourceView(m_core.Get(), texture, *desc);
+    return Deliver(object, object->Initialise(), view);
+}
+
+Result GlDevice::CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** view) {
+    if (view == nullptr) {
+        return kPointer;
+    }
+    *view = nullptr;
+    if (resource == nullptr || resource->IsBuffer()) {
+        return kInvalidArg;
+    }
+    auto* texture = static_cast<GlTexture*>(resource);
+    const TextureDesc t = texture->GetDesc();
+    const std::uint32_t mip = desc != nullptr ? desc->mipSlice : 0;
+    if ((t.bindFlags & kBindRenderTarget) == 0 || t.dimension != TextureDimension::Texture2D || t.arraySize != 1 ||
+        mip >= t.mipLevels || texture->GlFormat().compressed || texture->GlFormat().depthStencil) {
+        return kInvalidArg;
+    }
+    *view = new GlRenderTargetView(texture, mip);
+    return kOk;
+}
+
+Result GlDevice::CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** view) {
+    if (view == nullptr) {
+        return kPointer;
+    }
+    *view = nullptr;
+    if (resource == nullptr || resource->IsBuffer()) {
+        return kInvalidArg;
+    }
+    auto* texture = static_cast<GlTexture*>(resource);
+    const TextureDesc t = texture->GetDesc();
+    const std::uint32_t mip = desc != nullptr ? desc->mipSlice : 0;
+    const bool multisampled = t.sampleDesc.count > 1;
+    if (desc != nullptr && desc->viewDimension != (multisampled ? ViewDimension::Texture2DMS : ViewDimension::Texture2D)) {
+        return kInvalidArg;
+    }
+    if ((t.bindFlags & kBindDepthStencil) == 0 || !texture->GlFormat().depthStencil || t.arraySize != 1 ||
+        mip >= t.mipLevels) {
+        return kInvalidArg;
+    }
+    *view = new GlDepthStencilView(texture, mip);
+    return kOk;
+}
+
+Result GlDevice::CreateSamplerState(const SamplerDesc& desc, SamplerState** state) {
+    if (state == nullptr) {
+        return kPointer;
+    }
+    *state = nullptr;
+    auto* object = new GlSamplerState(m_core.Get(), desc);
+    return Deliver(object, object->Initialise(), state);
+}
+
+Result GlDevice::CreateBlendState(const BlendDesc& desc, BlendState** state) {
+    if (state == nullptr) {
+        return kPointer;
+    }
+    *state = nullptr;
+    GlBlend gl;
+    if (!TranslateBlend(desc, &gl)) {
+        return kInvalidArg;
+    }
+    *state = new GlBlendState(desc, gl);
+    return kOk;
+}
+
+Result GlDevice::CreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** state) {
+    if (state == nullptr) {
+        return kPointer;
+    }
+    *state = nullptr;
+    GlDepthStencil gl;
+    if (!TranslateDepthStencil(desc, &gl)) {
+        return kInvalidArg;
+    }
+    *state = new GlDepthStencilState(desc, gl);
+    return kOk;
+}
+
+Result GlDevice::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState** state) {
+    if (state == nullptr) {
+        return kPointer;
+    }
+    *state = nullptr;
+    GlRasterizer gl;
+    if (!TranslateRasterizer(desc, &gl)) {
+        return kInvalidArg;
+    }
+    *state = new GlRasterizerState(desc, gl);
+    return kOk;
+}
+
+Result GlDevice::CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, const void* vertexShaderCode,
+                                   std::size_t codeSize, InputLayout** layout) {
+    if (layout == nullptr) {
+        return kPointer;
+    }
+    *layout = nullptr;
+    const auto reflection = bytecode::Deserialize(vertexShaderCode, codeSize);
+    if (!reflection) {
+        return kInvalidArg;
+    }
+    return CreateGlInputLayout(m_core.Get(), elements, count, *reflection, layout);
+}
+
+Result GlDevice::CreateVertexShader(const void* code, std::size_t codeSize, VertexShader** shader) {
+    return CreateShader<GlVertexShader>(m_core.Get(), code, codeSize, bytecode::Stage::Vertex, GL_VERTEX_SHADER, shader);
+}
+
+Result GlDevice::CreatePixelShader(const void* code, std::size_t codeSize, PixelShader** shader) {
+    return CreateShader<GlPixelShader>(m_core.Get(), code, codeSize, bytecode::Stage::Pixel, GL_FRAGMENT_SHADER, shader);
+}
+
+Result GlDevice::CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels) {
+    if (levels == nullptr) {
+        return kPointer;
+    }
+    *levels = 0;
+    const GlTextureFormat gl = TextureFormatOf(format);
+    if (gl.internalFormat == 0 || gl.compressed || sampleCount == 0) {
+        return kInvalidArg;
+    }
+    if (sampleCount == 1) {
+        *levels = 1;
+        return kOk;
+    }
+    m_core->MakeCurrent();
+    GLint counts = 0;
+    glGetInternalformativ(GL_RENDERBUFFER, gl.internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &counts);
+    if (counts <= 0) {
+        return kOk;
+    }
+    std::vector<GLint> samples(static_cast<std::size_t>(counts));
+    glGetInternalformativ(GL_RENDERBUFFER, gl.internalFormat, GL_SAMPLES, counts, samples.data());
+    for (const GLint count : samples) {
+        if (count == static_cast<GLint>(sampleCount)) {
+            *levels = 1;
+        }
+    }
+    return kOk;
+}
+
+void GlDevice::GetImmediateContext(DeviceContext** context) {
+    if (context != nullptr) {
+        m_context->AddRef();
+        *context = m_context;
+    }
+}
+
+} // namespace gpu

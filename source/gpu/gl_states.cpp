@@ -1,0 +1,202 @@
+#include "gpu/gl_objects.h"
+
+#include <algorithm>
+#include <cfloat>
+
+namespace gpu {
+namespace {
+
+GLenum CompareFunction(Comparison comparison) {
+    switch (comparison) {
+    case Comparison::Never: return GL_NEVER;
+    case Comparison::Less: return GL_LESS;
+    case Comparison::Equal: return GL_EQUAL;
+    case Comparison::LessEqual: return GL_LEQUAL;
+    case Comparison::Greater: return GL_GREATER;
+    case Comparison::NotEqual: return GL_NOTEQUAL;
+    case Comparison::GreaterEqual: return GL_GEQUAL;
+    case Comparison::Always: return GL_ALWAYS;
+    }
+    return 0;
+}
+
+GLenum AddressModeOf(AddressMode mode) {
+    switch (mode) {
+    case AddressMode::Wrap: return GL_REPEAT;
+    case AddressMode::Mirror: return GL_MIRRORED_REPEAT;
+    case AddressMode::Clamp: return GL_CLAMP_TO_EDGE;
+    case AddressMode::Border: return GL_CLAMP_TO_BORDER;
+    case AddressMode::MirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
+    }
+    return 0;
+}
+
+GLenum BlendFactorOf(BlendFactor factor) {
+    switch (factor) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SrcColor: return GL_SRC_COLOR;
+    case BlendFactor::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestAlpha: return GL_DST_ALPHA;
+    case BlendFactor::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DestColor: return GL_DST_COLOR;
+    case BlendFactor::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::BlendFactor: return GL_CONSTANT_COLOR;
+    case BlendFactor::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    }
+    return 0;
+}
+
+GLenum BlendOpOf(BlendOp op) {
+    switch (op) {
+    case BlendOp::Add: return GL_FUNC_ADD;
+    case BlendOp::Subtract: return GL_FUNC_SUBTRACT;
+    case BlendOp::RevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::Min: return GL_MIN;
+    case BlendOp::Max: return GL_MAX;
+    }
+    return 0;
+}
+
+GLenum StencilOpOf(StencilOp op) {
+    switch (op) {
+    case StencilOp::Keep: return GL_KEEP;
+    case StencilOp::Zero: return GL_ZERO;
+    case StencilOp::Replace: return GL_REPLACE;
+    case StencilOp::IncrementSaturate: return GL_INCR;
+    case StencilOp::DecrementSaturate: return GL_DECR;
+    case StencilOp::Invert: return GL_INVERT;
+    case StencilOp::Increment: return GL_INCR_WRAP;
+    case StencilOp::Decrement: return GL_DECR_WRAP;
+    }
+    return 0;
+}
+
+bool TranslateFace(const DepthStencilOpDesc& desc, GlStencilFace* face) {
+    face->fail = StencilOpOf(desc.stencilFailOp);
+    face->depthFail = StencilOpOf(desc.stencilDepthFailOp);
+    face->pass = StencilOpOf(desc.stencilPassOp);
+    face->func = CompareFunction(desc.stencilFunc);
+    return face->fail != 0 && face->depthFail != 0 && face->pass != 0 && face->func != 0;
+}
+
+} // namespace
+
+bool TranslateBlend(const BlendDesc& desc, GlBlend* gl) {
+    gl->alphaToCoverage = desc.alphaToCoverageEnable;
+    for (unsigned i = 0; i < kMaxRenderTargets; ++i) {
+        const RenderTargetBlendDesc& source = desc.renderTarget[desc.independentBlendEnable ? i : 0];
+        GlBlendTarget& target = gl->targets[i];
+        target.enable = source.blendEnable;
+        for (int channel = 0; channel < 4; ++channel) {
+            target.mask[channel] = (source.renderTargetWriteMask & (1u << channel)) != 0 ? GL_TRUE : GL_FALSE;
+        }
+        if (!source.blendEnable) {
+            continue;
+        }
+        target.srcColor = BlendFactorOf(source.srcBlend);
+        target.dstColor = BlendFactorOf(source.destBlend);
+        target.opColor = BlendOpOf(source.blendOp);
+        target.srcAlpha = BlendFactorOf(source.srcBlendAlpha);
+        target.dstAlpha = BlendFactorOf(source.destBlendAlpha);
+        target.opAlpha = BlendOpOf(source.blendOpAlpha);
+        if (target.srcColor == 0 || target.dstColor == 0 || target.opColor == 0 || target.srcAlpha == 0 ||
+            target.dstAlpha == 0 || target.opAlpha == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TranslateDepthStencil(const DepthStencilDesc& desc, GlDepthStencil* gl) {
+    gl->depthTest = desc.depthEnable;
+    gl->depthWrite = desc.depthEnable && desc.depthWriteMask == DepthWriteMask::All ? GL_TRUE : GL_FALSE;
+    if (desc.depthWriteMask != DepthWriteMask::Zero && desc.depthWriteMask != DepthWriteMask::All) {
+        return false;
+    }
+    if (desc.depthEnable) {
+        gl->depthFunc = CompareFunction(desc.depthFunc);
+        if (gl->depthFunc == 0) {
+            return false;
+        }
+    }
+    gl->stencilTest = desc.stencilEnable;
+    gl->readMask = desc.stencilReadMask;
+    gl->writeMask = desc.stencilWriteMask;
+    if (desc.stencilEnable) {
+        return TranslateFace(desc.frontFace, &gl->front) && TranslateFace(desc.backFace, &gl->back);
+    }
+    return true;
+}
+
+bool TranslateRasterizer(const RasterizerDesc& desc, GlRasterizer* gl) {
+    switch (desc.fillMode) {
+    case FillMode::Solid: gl->polygonMode = GL_FILL; break;
+    case FillMode::Wireframe: gl->polygonMode = GL_LINE; break;
+    default: return false;
+    }
+    switch (desc.cullMode) {
+    case CullMode::None: gl->cull = false; break;
+    case CullMode::Front: gl->cull = true; gl->cullFace = GL_FRONT; break;
+    case CullMode::Back: gl->cull = true; gl->cullFace = GL_BACK; break;
+    default: return false;
+    }
+    gl->frontFace = desc.frontCounterClockwise ? GL_CCW : GL_CW;
+    gl->depthClamp = !desc.depthClipEnable;
+    gl->scissor = desc.scissorEnable;
+    gl->depthBias = static_cast<float>(desc.depthBias);
+    gl->slopeScaledDepthBias = desc.slopeScaledDepthBias;
+    return true;
+}
+
+GlSamplerState::GlSamplerState(GlCore* core, const SamplerDesc& desc) : m_core(core), m_desc(desc) {}
+
+GlSamplerState::~GlSamplerState() {
+    m_core->MakeCurrent();
+    m_core->NoteDeletion();
+    glDeleteSamplers(1, &m_name);
+}
+
+Result GlSamplerState::Initialise() {
+    const auto filter = static_cast<std::uint32_t>(m_desc.filter);
+    const bool anisotropic = (filter & 0x40) != 0;
+    const bool comparison = (filter & 0x80) != 0;
+    const bool minLinear = anisotropic || (filter & 0x10) != 0;
+    const bool magLinear = anisotropic || (filter & 0x04) != 0;
+    const bool mipLinear = anisotropic || (filter & 0x01) != 0;
+    if ((filter & ~0xD5u) != 0) {
+        return kInvalidArg;
+    }
+    const GLenum u = AddressModeOf(m_desc.addressU);
+    const GLenum v = AddressModeOf(m_desc.addressV);
+    const GLenum w = AddressModeOf(m_desc.addressW);
+    if (u == 0 || v == 0 || w == 0 || m_desc.maxAnisotropy > 16 || (comparison && CompareFunction(m_desc.comparisonFunc) == 0)) {
+        return kInvalidArg;
+    }
+    m_core->MakeCurrent();
+    glCreateSamplers(1, &m_name);
+    const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                       : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(m_name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glSamplerParameteri(m_name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_S, static_cast<GLint>(u));
+    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_T, static_cast<GLint>(v));
+    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_R, static_cast<GLint>(w));
+    glSamplerParameterf(m_name, GL_TEXTURE_LOD_BIAS, m_desc.mipLodBias);
+    glSamplerParameterf(m_name, GL_TEXTURE_MIN_LOD, m_desc.minLod);
+    glSamplerParameterf(m_name, GL_TEXTURE_MAX_LOD, std::min(m_desc.maxLod, 1000.0f));
+    glSamplerParameterfv(m_name, GL_TEXTURE_BORDER_COLOR, m_desc.borderColor);
+    if (anisotropic) {
+        glSamplerParameterf(m_name, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, m_desc.maxAnisotropy)));
+    }
+    if (comparison) {
+        glSamplerParameteri(m_name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(m_name, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(CompareFunction(m_desc.comparisonFunc)));
+    }
+    return kOk;
+}
+
+} // namespace gpu

@@ -1,0 +1,229 @@
+#include "gpu/gl_device.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace gpu {
+namespace {
+
+// The back buffer is an off-screen target of the swap chain's own; presenting resolves it (from
+// several samples to one) into the presented image, which is then shown on the window or kept
+// for reading back.
+class GlSwapChain final : public SwapChain {
+public:
+    GlSwapChain(GlCore* core, const SwapChainDesc& desc) : m_core(core), m_desc(desc) {}
+
+    ~GlSwapChain() override {
+        m_core->MakeCurrent();
+        glDeleteFramebuffers(1, &m_backFramebuffer);
+        glDeleteFramebuffers(1, &m_presentedFramebuffer);
+        glDeleteTextures(1, &m_presented);
+        SafeRelease(m_backBuffer);
+    }
+
+    Result Initialise(GlDevice* device) {
+        TextureDesc back;
+        back.dimension = TextureDimension::Texture2D;
+        back.width = m_desc.width;
+        back.height = m_desc.height;
+        back.format = m_desc.format;
+        back.sampleDesc = m_desc.sampleDesc;
+        back.bindFlags = kBindRenderTarget;
+        Texture* texture = nullptr;
+        const Result result = device->CreateTexture(back, nullptr, &texture);
+        if (Failed(result)) {
+            return result;
+        }
+        m_backBuffer = static_cast<GlTexture*>(texture);
+        m_core->MakeCurrent();
+        glCreateTextures(GL_TEXTURE_2D, 1, &m_presented);
+        glTextureStorage2D(m_presented, 1, GL_RGBA8, static_cast<GLsizei>(m_desc.width),
+                           static_cast<GLsizei>(m_desc.height));
+        glCreateFramebuffers(1, &m_backFramebuffer);
+        glCreateFramebuffers(1, &m_presentedFramebuffer);
+        if (m_backBuffer->IsRenderbuffer()) {
+            glNamedFramebufferRenderbuffer(m_backFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                           m_backBuffer->Name());
+        } else {
+            glNamedFramebufferTexture(m_backFramebuffer, GL_COLOR_ATTACHMENT0, m_backBuffer->Name(), 0);
+        }
+        glNamedFramebufferReadBuffer(m_backFramebuffer, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferTexture(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0, m_presented, 0);
+        glNamedFramebufferReadBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferDrawBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
+        if (!m_desc.windowed && !m_core->Surface().SetFullscreen(true)) {
+            return kFail;
+        }
+        return glCheckNamedFramebufferStatus(m_backFramebuffer, GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE
+                   ? kOk
+                   : kFail;
+    }
+
+    Result GetBuffer(std::uint32_t index, Texture** texture) override {
+        if (texture == nullptr) {
+            return kPointer;
+        }
+        *texture = nullptr;
+        if (index != 0) {
+            return kInvalidArg;
+        }
+        m_backBuffer->AddRef();
+        *texture = m_backBuffer;
+        return kOk;
+    }
+
+    Result Present(std::uint32_t syncInterval, std::uint32_t) override {
+        if (syncInterval > 4) {
+            return kInvalidArg;
+        }
+        m_core->MakeCurrent();
+        // Blits obey the scissor test; a present must not.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissor == GL_TRUE) {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        const auto w = static_cast<GLint>(m_desc.width);
+        const auto h = static_cast<GLint>(m_desc.height);
+        glBlitNamedFramebuffer(m_backFramebuffer, m_presentedFramebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
+                               GL_NEAREST);
+        GlSurface& surface = m_core->Surface();
+        bool shown = true;
+        if (surface.HasWindow()) {
+            int windowWidth = w;
+            int windowHeight = h;
+            if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+                SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+            }
+            glBlitNamedFramebuffer(m_presentedFramebuffer, 0, 0, 0, w, h, 0, 0, windowWidth, windowHeight,
+                                   GL_COLOR_BUFFER_BIT, windowWidth == w && windowHeight == h ? GL_NEAREST : GL_LINEAR);
+            surface.SetSwapInterval(static_cast<int>(syncInterval));
+            shown = surface.SwapBuffers();
+        } else {
+            glFlush();
+        }
+        if (scissor == GL_TRUE) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+        return shown ? kOk : kDeviceRemoved;
+    }
+
+    Result SetFullscreenState(bool fullscreen) override {
+        m_core->MakeCurrent();
+        return m_core->Surface().SetFullscreen(fullscreen) ? kOk : kFail;
+    }
+
+    SwapChainDesc GetDesc() const override { return m_desc; }
+
+    Result ReadBackPresented(Image* image) override {
+        if (image == nullptr) {
+            return kPointer;
+        }
+        m_core->MakeCurrent();
+        image->width = m_desc.width;
+        image->height = m_desc.height;
+        const std::size_t row = static_cast<std::size_t>(m_desc.width) * 4;
+        image->pixels.resize(row * m_desc.height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTextureImage(m_presented, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(image->pixels.size()),
+                          image->pixels.data());
+        // OpenGL hands rows bottom first.
+        std::vector<std::uint8_t> swap(row);
+        for (std::uint32_t top = 0, bottom = m_desc.height - 1; top < bottom; ++top, --bottom) {
+            std::uint8_t* a = image->pixels.data() + top * row;
+            std::uint8_t* b = image->pixels.data() + bottom * row;
+            std::memcpy(swap.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, swap.data(), row);
+        }
+        return glGetError() == GL_NO_ERROR ? kOk : kFail;
+    }
+
+private:
+    CoreRef m_core;
+    SwapChainDesc m_desc;
+    GlTexture* m_backBuffer = nullptr;
+    GLuint m_presented = 0;
+    GLuint m_backFramebuffer = 0;
+    GLuint m_presentedFramebuffer = 0;
+};
+
+Result MakeDevice(std::unique_ptr<GlSurface> surface, Device** device, DeviceContext** context) {
+    if (!surface) {
+        return kFail;
+    }
+    auto* core = new GlCore(std::move(surface));
+    auto* glDevice = new GlDevice(core);
+    core->Release();
+    if (context != nullptr) {
+        glDevice->GetImmediateContext(context);
+    }
+    *device = glDevice;
+    return kOk;
+}
+
+} // namespace
+
+Result CreateDevice(Device** device, DeviceContext** context) {
+    if (device == nullptr) {
+        return kPointer;
+    }
+    *device = nullptr;
+    if (context != nullptr) {
+        *context = nullptr;
+    }
+    return MakeDevice(CreateHeadlessSurface(), device, context);
+}
+
+Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, SwapChain** swapChain, Device** device,
+                                DeviceContext** context) {
+    if (swapChain == nullptr || device == nullptr) {
+        return kPointer;
+    }
+    *swapChain = nullptr;
+    *device = nullptr;
+    if (context != nullptr) {
+        *context = nullptr;
+    }
+    if (desc.width == 0 || desc.height == 0 || desc.bufferCount == 0 || desc.sampleDesc.count == 0 ||
+        (desc.format != Format::R8G8B8A8_UNorm && desc.format != Format::B8G8R8A8_UNorm)) {
+        return kInvalidArg;
+    }
+    std::unique_ptr<GlSurface> surface = desc.outputWindow != nullptr
+                                             ? CreateWindowSurface(reinterpret_cast<SDL_Window*>(desc.outputWindow))
+                                             : CreateHeadlessSurface();
+    Device* created = nullptr;
+    DeviceContext* createdContext = nullptr;
+    Result result = MakeDevice(std::move(surface), &created, &createdContext);
+    if (Failed(result)) {
+        return result;
+    }
+    auto* glDevice = static_cast<GlDevice*>(created);
+    if (desc.sampleDesc.count > 1) {
+        std::uint32_t levels = 0;
+        glDevice->CheckMultisampleQualityLevels(desc.format, desc.sampleDesc.count, &levels);
+        if (desc.sampleDesc.quality >= levels) {
+            createdContext->Release();
+            created->Release();
+            return kInvalidArg;
+        }
+    }
+    auto* chain = new GlSwapChain(glDevice->Core(), desc);
+    result = chain->Initialise(glDevice);
+    if (Failed(result)) {
+        chain->Release();
+        createdContext->Release();
+        created->Release();
+        return result;
+    }
+    *swapChain = chain;
+    *device = created;
+    if (context != nullptr) {
+        *context = createdContext;
+    } else {
+        createdContext->Release();
+    }
+    return kOk;
+}
+
+} // namespace gpu

@@ -1,0 +1,380 @@
+#include "gpu/gl_objects.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace gpu {
+namespace {
+
+std::uint32_t MipSize(std::uint32_t size, std::uint32_t level) { return std::max(1u, size >> level); }
+
+std::uint32_t FullChain(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+    std::uint32_t largest = std::max({width, height, depth});
+    std::uint32_t levels = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        ++levels;
+    }
+    return levels;
+}
+
+GLenum NaturalTarget(const TextureDesc& desc) {
+    switch (desc.dimension) {
+    case TextureDimension::Texture1D:
+        return desc.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+    case TextureDimension::Texture3D:
+        return GL_TEXTURE_3D;
+    case TextureDimension::Texture2D:
+        break;
+    }
+    if (desc.sampleDesc.count > 1) {
+        return desc.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
+    }
+    if ((desc.miscFlags & kMiscTextureCube) != 0) {
+        return desc.arraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
+    }
+    return desc.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
+GLenum ViewTarget(ViewDimension dimension) {
+    switch (dimension) {
+    case ViewDimension::Texture1D: return GL_TEXTURE_1D;
+    case ViewDimension::Texture1DArray: return GL_TEXTURE_1D_ARRAY;
+    case ViewDimension::Texture2D: return GL_TEXTURE_2D;
+    case ViewDimension::Texture2DArray: return GL_TEXTURE_2D_ARRAY;
+    case ViewDimension::Texture2DMS: return GL_TEXTURE_2D_MULTISAMPLE;
+    case ViewDimension::Texture2DMSArray: return GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+    case ViewDimension::Texture3D: return GL_TEXTURE_3D;
+    case ViewDimension::TextureCube: return GL_TEXTURE_CUBE_MAP;
+    case ViewDimension::TextureCubeArray: return GL_TEXTURE_CUBE_MAP_ARRAY;
+    default: return 0;
+    }
+}
+
+// Unpacking of client rows with any pitch, restored to tight defaults afterwards.
+class UnpackRows {
+public:
+    UnpackRows(GLint rowLength, GLint imageHeight) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
+    }
+    ~UnpackRows() {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+};
+
+// Copies rows of `rowBytes` from `pitch`-spaced rows into a tight buffer.
+std::vector<std::uint8_t> Tighten(const void* data, std::uint32_t rowBytes, std::uint32_t pitch, std::uint32_t rows) {
+    std::vector<std::uint8_t> tight(static_cast<std::size_t>(rowBytes) * rows);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        std::memcpy(tight.data() + static_cast<std::size_t>(row) * rowBytes,
+                    static_cast<const std::uint8_t*>(data) + static_cast<std::size_t>(row) * pitch, rowBytes);
+    }
+    return tight;
+}
+
+} // namespace
+
+GlTexture::GlTexture(GlCore* core, const TextureDesc& desc) : m_core(core), m_desc(desc) {}
+
+GlTexture::~GlTexture() {
+    m_core->MakeCurrent();
+    m_core->NoteDeletion();
+    if (m_renderbuffer) {
+        glDeleteRenderbuffers(1, &m_name);
+    } else {
+        glDeleteTextures(1, &m_name);
+    }
+}
+
+Result GlTexture::Initialise(const SubresourceData* initialData) {
+    TextureDesc& d = m_desc;
+    const bool cube = (d.miscFlags & kMiscTextureCube) != 0;
+    if (d.width == 0 || d.height == 0 || d.depth == 0 || d.arraySize == 0 || d.sampleDesc.count == 0) {
+        return kInvalidArg;
+    }
+    if ((d.dimension == TextureDimension::Texture1D && (d.height != 1 || d.depth != 1)) ||
+        (d.dimension == TextureDimension::Texture2D && d.depth != 1) ||
+        (d.dimension == TextureDimension::Texture3D && d.arraySize != 1) ||
+        (cube && (d.dimension != TextureDimension::Texture2D || d.arraySize % 6 != 0 || d.width != d.height)) ||
+        (d.sampleDesc.count > 1 && (d.dimension != TextureDimension::Texture2D || d.mipLevels > 1 || cube ||
+                                    initialData != nullptr))) {
+        return kInvalidArg;
+    }
+    const std::uint32_t chain = FullChain(d.width, d.height, d.depth);
+    if (d.mipLevels == 0) {
+        d.mipLevels = d.sampleDesc.count > 1 ? 1 : chain;
+    }
+    if (d.mipLevels > chain) {
+        return kInvalidArg;
+    }
+    m_format = TextureFormatOf(d.format);
+    if (m_format.internalFormat == 0) {
+        return kNotSupported;
+    }
+    if (m_format.compressed && d.sampleDesc.count > 1) {
+        return kInvalidArg;
+    }
+    m_decoded = m_format.compressed && m_core->IsSoftwareRenderer() && m_format.decodedInternalFormat != 0;
+    const bool s3tc = d.format >= Format::BC1_Typeless && d.format <= Format::BC3_UNorm_SRGB;
+    if (m_format.compressed && !m_decoded && s3tc && !m_core->HasS3tc()) {
+        return kNotSupported;
+    }
+    if (m_format.compressed && d.dimension != TextureDimension::Texture2D) {
+        // OpenGL keeps block compression to 2D images and arrays of them.
+        return kNotSupported;
+    }
+    m_internalFormat = m_decoded ? m_format.decodedInternalFormat : m_format.internalFormat;
+    m_target = NaturalTarget(d);
+
+    m_core->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const auto width = static_cast<GLsizei>(d.width);
+    const auto height = static_cast<GLsizei>(d.height);
+    const auto levels = static_cast<GLsizei>(d.mipLevels);
+    const auto layers = static_cast<GLsizei>(d.arraySize);
+    if (d.sampleDesc.count > 1 && (d.bindFlags & kBindShaderResource) == 0) {
+        m_renderbuffer = true;
+        glCreateRenderbuffers(1, &m_name);
+        glNamedRenderbufferStorageMultisample(m_name, static_cast<GLsizei>(d.sampleDesc.count), m_internalFormat,
+                                              width, height);
+    } else {
+        glCreateTextures(m_target, 1, &m_name);
+        switch (m_target) {
+        case GL_TEXTURE_1D: glTextureStorage1D(m_name, levels, m_internalFormat, width); break;
+        case GL_TEXTURE_1D_ARRAY: glTextureStorage2D(m_name, levels, m_internalFormat, width, layers); break;
+        case GL_TEXTURE_2D:
+        case GL_TEXTURE_CUBE_MAP: glTextureStorage2D(m_name, levels, m_internalFormat, width, height); break;
+        case GL_TEXTURE_2D_ARRAY:
+        case GL_TEXTURE_CUBE_MAP_ARRAY:
+            glTextureStorage3D(m_name, levels, m_internalFormat, width, height, layers);
+            break;
+        case GL_TEXTURE_3D:
+            glTextureStorage3D(m_name, levels, m_internalFormat, width, height, static_cast<GLsizei>(d.depth));
+            break;
+        case GL_TEXTURE_2D_MULTISAMPLE:
+            glTextureStorage2DMultisample(m_name, static_cast<GLsizei>(d.sampleDesc.count), m_internalFormat, width,
+                                          height, GL_TRUE);
+            break;
+        default: break;
+        }
+        glTextureParameteriv(m_name, GL_TEXTURE_SWIZZLE_RGBA, m_format.swizzle);
+    }
+    if (glGetError() != GL_NO_ERROR) {
+        return kInvalidArg;
+    }
+    if (initialData != nullptr) {
+        for (std::uint32_t slice = 0; slice < d.arraySize; ++slice) {
+            for (std::uint32_t level = 0; level < d.mipLevels; ++level) {
+                const Result result = Upload(level, slice, initialData[slice * d.mipLevels + level]);
+                if (Failed(result)) {
+                    return result;
+                }
+            }
+        }
+    }
+    return kOk;
+}
+
+Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const SubresourceData& data) {
+    if (data.data == nullptr) {
+        return kInvalidArg;
+    }
+    const std::uint32_t width = MipSize(m_desc.width, level);
+    const std::uint32_t height = MipSize(m_desc.height, level);
+    const std::uint32_t depth = MipSize(m_desc.depth, level);
+    const auto glLevel = static_cast<GLint>(level);
+    const auto w = static_cast<GLsizei>(width);
+    const auto h = static_cast<GLsizei>(height);
+    const auto z = static_cast<GLint>(slice);
+    if (m_format.compressed) {
+        const unsigned blockBytes = BlockBytes(m_desc.format);
+        const std::uint32_t rowBytes = std::max(1u, (width + 3) / 4) * blockBytes;
+        const std::uint32_t rows = std::max(1u, (height + 3) / 4);
+        const std::uint32_t pitch = data.rowPitch == 0 ? rowBytes : data.rowPitch;
+        if (pitch < rowBytes) {
+            return kInvalidArg;
+        }
+        std::vector<std::uint8_t> tight;
+        const void* blocks = data.data;
+        if (pitch != rowBytes) {
+            tight = Tighten(data.data, rowBytes, pitch, rows);
+            blocks = tight.data();
+        }
+        const auto size = static_cast<GLsizei>(rowBytes * rows);
+        if (m_decoded) {
+            // The driver decodes the blocks once here; sampling the decoded texels is then as
+            // cheap as any 8-bit texture.
+            GLuint scratch = 0;
+            glCreateTextures(GL_TEXTURE_2D, 1, &scratch);
+            glTextureStorage2D(scratch, 1, m_format.internalFormat, w, h);
+            glCompressedTextureSubImage2D(scratch, 0, 0, 0, w, h, m_format.internalFormat, size, blocks);
+            const std::size_t texelBytes = m_format.decodedPixelType == GL_HALF_FLOAT ? 8u
+                                           : m_format.decodedPixelFormat == GL_RG     ? 2u
+                                           : m_format.decodedPixelFormat == GL_RED    ? 1u
+                                                                                      : 4u;
+            std::vector<std::uint8_t> texels(texelBytes * width * height);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTextureImage(scratch, 0, m_format.decodedPixelFormat, m_format.decodedPixelType,
+                              static_cast<GLsizei>(texels.size()), texels.data());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glDeleteTextures(1, &scratch);
+            UnpackRows unpack(0, 0);
+            if (m_target == GL_TEXTURE_2D) {
+                glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.decodedPixelFormat,
+                                    m_format.decodedPixelType, texels.data());
+            } else {
+                glTextureSubImage3D(m_name, glLevel, 0, 0, z, w, h, 1, m_format.decodedPixelFormat,
+                                    m_format.decodedPixelType, texels.data());
+            }
+        } else if (m_target == GL_TEXTURE_2D) {
+            glCompressedTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.internalFormat, size, blocks);
+        } else {
+            glCompressedTextureSubImage3D(m_name, glLevel, 0, 0, z, w, h, 1, m_format.internalFormat, size, blocks);
+        }
+        return glGetError() == GL_NO_ERROR ? kOk : kInvalidArg;
+    }
+    const unsigned texelBytes = TexelBytes(m_desc.format);
+    const std::uint32_t rowBytes = width * texelBytes;
+    const std::uint32_t pitch = data.rowPitch == 0 ? rowBytes : data.rowPitch;
+    if (texelBytes == 0 || pitch < rowBytes) {
+        return kInvalidArg;
+    }
+    std::vector<std::uint8_t> tight;
+    const void* pixels = data.data;
+    GLint rowLength = static_cast<GLint>(pitch / texelBytes);
+    GLint imageHeight = 0;
+    if (m_target == GL_TEXTURE_3D) {
+        const std::uint32_t slicePitch = data.slicePitch == 0 ? pitch * height : data.slicePitch;
+        if (slicePitch % pitch != 0 || slicePitch < pitch * height) {
+            return kInvalidArg;
+        }
+        imageHeight = static_cast<GLint>(slicePitch / pitch);
+    }
+    if (pitch % texelBytes != 0) {
+        if (m_target == GL_TEXTURE_3D) {
+            return kInvalidArg;
+        }
+        tight = Tighten(data.data, rowBytes, pitch, height);
+        pixels = tight.data();
+        rowLength = 0;
+    }
+    UnpackRows unpack(rowLength, imageHeight);
+    const GLenum format = m_format.pixelFormat;
+    const GLenum type = m_format.pixelType;
+    switch (m_target) {
+    case GL_TEXTURE_1D: glTextureSubImage1D(m_name, glLevel, 0, w, format, type, pixels); break;
+    case GL_TEXTURE_1D_ARRAY: glTextureSubImage2D(m_name, glLevel, 0, z, w, 1, format, type, pixels); break;
+    case GL_TEXTURE_2D: glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, format, type, pixels); break;
+    case GL_TEXTURE_3D:
+        glTextureSubImage3D(m_name, glLevel, 0, 0, 0, w, h, static_cast<GLsizei>(depth), format, type, pixels);
+        break;
+    default: glTextureSubImage3D(m_name, glLevel, 0, 0, z, w, h, 1, format, type, pixels); break;
+    }
+    return glGetError() == GL_NO_ERROR ? kOk : kInvalidArg;
+}
+
+void GlTexture::Update(std::uint32_t subresource, const Box* box, const void* data, std::uint32_t rowPitch,
+                       std::uint32_t depthPitch) {
+    if (m_renderbuffer || data == nullptr || subresource >= m_desc.mipLevels * m_desc.arraySize) {
+        return;
+    }
+    const std::uint32_t level = subresource % m_desc.mipLevels;
+    const std::uint32_t slice = subresource / m_desc.mipLevels;
+    m_core->MakeCurrent();
+    if (box == nullptr) {
+        Upload(level, slice, {data, rowPitch, depthPitch});
+        return;
+    }
+    // A part of a level: only plain formats, inside the level.
+    const std::uint32_t width = MipSize(m_desc.width, level);
+    const std::uint32_t height = MipSize(m_desc.height, level);
+    const unsigned texelBytes = TexelBytes(m_desc.format);
+    if (m_format.compressed || texelBytes == 0 || box->left >= box->right || box->top >= box->bottom ||
+        box->right > width || box->bottom > height || rowPitch % texelBytes != 0 ||
+        m_target != GL_TEXTURE_2D) {
+        return;
+    }
+    UnpackRows unpack(static_cast<GLint>(rowPitch / texelBytes), 0);
+    glTextureSubImage2D(m_name, static_cast<GLint>(level), static_cast<GLint>(box->left), static_cast<GLint>(box->top),
+                        static_cast<GLsizei>(box->right - box->left), static_cast<GLsizei>(box->bottom - box->top),
+                        m_format.pixelFormat, m_format.pixelType, data);
+}
+
+GlShaderResourceView::GlShaderResourceView(GlCore* core, GlTexture* texture, const ShaderResourceViewDesc& desc)
+    : m_core(core), m_texture(texture), m_desc(desc) {
+    m_texture->AddRef();
+}
+
+GlShaderResourceView::~GlShaderResourceView() {
+    if (m_view != 0) {
+        m_core->MakeCurrent();
+        m_core->NoteDeletion();
+        glDeleteTextures(1, &m_view);
+    }
+    m_texture->Release();
+}
+
+Result GlShaderResourceView::Initialise() {
+    const TextureDesc texture = m_texture->GetDesc();
+    if (m_texture->IsRenderbuffer() || (texture.bindFlags & kBindShaderResource) == 0) {
+        return kInvalidArg;
+    }
+    if (m_desc.format == Format::Unknown) {
+        m_desc.format = texture.format;
+    }
+    if (m_desc.mipLevels == ~0u) {
+        m_desc.mipLevels = texture.mipLevels - std::min(m_desc.mostDetailedMip, texture.mipLevels);
+    }
+    const GLenum target = ViewTarget(m_desc.viewDimension);
+    std::uint32_t layers = 1;
+    std::uint32_t firstLayer = m_desc.firstArraySlice;
+    switch (m_desc.viewDimension) {
+    case ViewDimension::Texture1DArray:
+    case ViewDimension::Texture2DArray:
+    case ViewDimension::Texture2DMSArray: layers = m_desc.arraySize; break;
+    case ViewDimension::TextureCube: layers = 6; break;
+    case ViewDimension::TextureCubeArray: layers = 6 * m_desc.arraySize; break;
+    default: break;
+    }
+    if (target == 0 || m_desc.mipLevels == 0 || m_desc.mostDetailedMip + m_desc.mipLevels > texture.mipLevels ||
+        layers == 0 || firstLayer + layers > texture.arraySize) {
+        return kInvalidArg;
+    }
+    GlTextureFormat format = TextureFormatOf(m_desc.format);
+    const GLenum internal = m_texture->IsDecoded() ? format.decodedInternalFormat : format.internalFormat;
+    if (internal == 0) {
+        return kInvalidArg;
+    }
+    const bool whole = target == m_texture->Target() && internal == m_texture->InternalFormat() &&
+                       m_desc.mostDetailedMip == 0 && m_desc.mipLevels == texture.mipLevels && firstLayer == 0 &&
+                       (layers == texture.arraySize || texture.dimension == TextureDimension::Texture3D);
+    if (whole) {
+        return kOk;
+    }
+    m_core->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glGenTextures(1, &m_view);
+    glTextureView(m_view, target, m_texture->Name(), internal, m_desc.mostDetailedMip, m_desc.mipLevels, firstLayer,
+                  layers);
+    if (glGetError() != GL_NO_ERROR) {
+        return kInvalidArg;
+    }
+    glTextureParameteriv(m_view, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    return kOk;
+}
+
+void GlShaderResourceView::GetResource(Resource** resource) {
+    if (resource != nullptr) {
+        m_texture->AddRef();
+        *resource = m_texture;
+    }
+}
+
+} // namespace gpu

@@ -1,0 +1,270 @@
+#include "gpu/shader_compiler.h"
+
+#include "gpu/shader_bytecode.h"
+#include "gpu/shader_layout_check.h"
+#include "gpu/shader_translation.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv-tools/optimizer.hpp>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace gpu {
+namespace {
+
+void InitialiseGlslangOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+std::optional<bytecode::Stage> StageOfProfile(std::string_view profile) {
+    if (profile == "vs_4_0" || profile == "vs_5_0") {
+        return bytecode::Stage::Vertex;
+    }
+    if (profile == "ps_4_0" || profile == "ps_5_0") {
+        return bytecode::Stage::Pixel;
+    }
+    return std::nullopt;
+}
+
+// "#include" support: names are resolved next to the including file, then next to the main file.
+class RelativeIncluder final : public glslang::TShader::Includer {
+public:
+    explicit RelativeIncluder(std::filesystem::path mainDirectory) : m_mainDirectory(std::move(mainDirectory)) {}
+
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t) override {
+        std::vector<std::filesystem::path> candidates;
+        if (includerName != nullptr && *includerName != '\0') {
+            candidates.push_back(std::filesystem::path(includerName).parent_path() / headerName);
+        }
+        candidates.push_back(m_mainDirectory / headerName);
+        for (const auto& candidate : candidates) {
+            std::ifstream file(candidate, std::ios::binary);
+            if (!file) {
+                continue;
+            }
+            std::ostringstream text;
+            text << file.rdbuf();
+            auto* content = new std::string(text.str());
+            return new IncludeResult(candidate.string(), content->data(), content->size(), content);
+        }
+        return nullptr;
+    }
+
+    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t depth) override {
+        return includeLocal(headerName, includerName, depth);
+    }
+
+    void releaseInclude(IncludeResult* result) override {
+        if (result != nullptr) {
+            delete static_cast<std::string*>(result->userData);
+            delete result;
+        }
+    }
+
+private:
+    std::filesystem::path m_mainDirectory;
+};
+
+// glslang writes "ERROR: name:12: 'x' : undeclared identifier"; callers expect
+// "name(12): error: 'x' : undeclared identifier". Summary lines are dropped.
+std::string FormatGlslangLog(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line;
+    std::string result;
+    while (std::getline(lines, line)) {
+        std::string severity;
+        std::string rest;
+        if (line.rfind("ERROR: ", 0) == 0) {
+            severity = "error";
+            rest = line.substr(7);
+        } else if (line.rfind("WARNING: ", 0) == 0) {
+            severity = "warning";
+            rest = line.substr(9);
+        } else {
+            continue;
+        }
+        if (rest.find("compilation errors") != std::string::npos || rest.find("No code generated") != std::string::npos) {
+            continue;
+        }
+        // name:line: message (the name itself may contain ':' only as a drive letter elsewhere).
+        const std::size_t lineStart = rest.find(':');
+        const std::size_t lineEnd = lineStart == std::string::npos ? std::string::npos : rest.find(':', lineStart + 1);
+        bool hasLine = lineEnd != std::string::npos && lineEnd > lineStart + 1;
+        for (std::size_t i = lineStart + 1; hasLine && i < lineEnd; ++i) {
+            hasLine = std::isdigit(static_cast<unsigned char>(rest[i])) != 0;
+        }
+        if (hasLine) {
+            std::string message = rest.substr(lineEnd + 1);
+            while (!message.empty() && message.front() == ' ') {
+                message.erase(0, 1);
+            }
+            result += rest.substr(0, lineStart) + "(" + rest.substr(lineStart + 1, lineEnd - lineStart - 1) +
+                      "): " + severity + ": " + message + "\n";
+        } else {
+            result += severity + ": " + rest + "\n";
+        }
+    }
+    if (result.empty() && !log.empty()) {
+        result = log;
+    }
+    return result;
+}
+
+Result Fail(std::string text, Blob** errors) {
+    if (errors != nullptr) {
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+        CreateBlob(text.data(), text.size(), errors);
+    }
+    return kFail;
+}
+
+struct SpirvOrError {
+    std::vector<std::uint32_t> words;
+    std::string errors;
+};
+
+SpirvOrError HlslToSpirv(std::string_view source, const std::string& name, const char* entryPoint,
+                         bytecode::Stage stage, const std::filesystem::path& directory) {
+    InitialiseGlslangOnce();
+    const EShLanguage language = stage == bytecode::Stage::Vertex ? EShLangVertex : EShLangFragment;
+    glslang::TShader shader(language);
+    const char* strings[] = {source.data()};
+    const int lengths[] = {static_cast<int>(source.size())};
+    const char* names[] = {name.c_str()};
+    shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+    shader.setEntryPoint(entryPoint);
+    shader.setSourceEntryPoint(entryPoint);
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Keeps the HLSL semantics on the inputs and outputs, so that they can be matched by name.
+    shader.setEnvTargetHlslFunctionality1();
+    shader.setHlslIoMapping(true);
+    shader.setAutoMapBindings(true);
+    shader.setAutoMapLocations(true);
+    const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                                   EShMsgHlslOffsets | EShMsgHlslLegalization);
+    RelativeIncluder includer(directory);
+    SpirvOrError result;
+    if (!shader.parse(GetDefaultResources(), 100, false, messages, includer)) {
+        result.errors = FormatGlslangLog(shader.getInfoLog());
+        return result;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO()) {
+        result.errors = FormatGlslangLog(std::string(shader.getInfoLog()) + program.getInfoLog());
+        if (result.errors.empty()) {
+            result.errors = name + ": error: the shader could not be linked\n";
+        }
+        return result;
+    }
+    glslang::SpvOptions options;
+    options.validate = false;
+    options.disableOptimizer = true;
+    glslang::GlslangToSpv(*program.getIntermediate(language), result.words, &options);
+    if (result.words.empty()) {
+        result.errors = name + ": error: no code was generated\n";
+    }
+    return result;
+}
+
+// glslang's output for HLSL needs legalisation before other tools may read it; unused members of
+// constant buffers are removed too, so that padding the shader never reads is never checked.
+SpirvOrError Legalise(std::vector<std::uint32_t> words, const std::string& name) {
+    spvtools::Optimizer optimizer(SPV_ENV_VULKAN_1_0);
+    std::string messages;
+    optimizer.SetMessageConsumer([&messages](spv_message_level_t level, const char*, const spv_position_t&,
+                                             const char* message) {
+        if (level <= SPV_MSG_ERROR) {
+            messages += message;
+            messages += '\n';
+        }
+    });
+    optimizer.RegisterLegalizationPasses();
+    optimizer.RegisterPass(spvtools::CreateEliminateDeadMembersPass());
+    SpirvOrError result;
+    // Block layout is checked by our own rules afterwards (HLSL packing, std140 placement).
+    spvtools::ValidatorOptions validatorOptions;
+    validatorOptions.SetSkipBlockLayout(true);
+    spvtools::OptimizerOptions options;
+    options.set_validator_options(validatorOptions);
+    if (!optimizer.Run(words.data(), words.size(), &result.words, options)) {
+        result.errors = name + ": error: legalisation failed: " + messages;
+    }
+    return result;
+}
+
+Result Compile(std::string_view source, const std::string& name, const char* entryPoint, const char* profile,
+               const std::filesystem::path& directory, Blob** code, Blob** errors) {
+    if (code != nullptr) {
+        *code = nullptr;
+    }
+    if (errors != nullptr) {
+        *errors = nullptr;
+    }
+    if (entryPoint == nullptr || *entryPoint == '\0') {
+        return Fail(name + ": error: no entry point given", errors);
+    }
+    const auto stage = StageOfProfile(profile == nullptr ? "" : profile);
+    if (!stage) {
+        return Fail(name + ": error: unsupported profile '" + (profile == nullptr ? "" : profile) +
+                        "' (vs_4_0, vs_5_0, ps_4_0 and ps_5_0 are supported)",
+                    errors);
+    }
+    SpirvOrError spirv = HlslToSpirv(source, name, entryPoint, *stage, directory);
+    if (!spirv.errors.empty()) {
+        return Fail(spirv.errors, errors);
+    }
+    SpirvOrError legal = Legalise(std::move(spirv.words), name);
+    if (!legal.errors.empty()) {
+        return Fail(legal.errors, errors);
+    }
+    bytecode::Shader shader;
+    std::string translationErrors;
+    if (!TranslateToGlsl(legal.words, *stage, name, &shader, &translationErrors)) {
+        return Fail(translationErrors, errors);
+    }
+    const std::vector<std::uint8_t> bytes = bytecode::Serialize(shader);
+    if (code != nullptr) {
+        return CreateBlob(bytes.data(), bytes.size(), code);
+    }
+    return kOk;
+}
+
+} // namespace
+
+Result CompileShader(std::string_view source, const char* sourceName, const char* entryPoint, const char* profile,
+                     Blob** code, Blob** errors) {
+    const std::string name = sourceName != nullptr && *sourceName != '\0' ? sourceName : "memory";
+    return Compile(source, name, entryPoint, profile, std::filesystem::current_path(), code, errors);
+}
+
+Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
+                             Blob** errors) {
+    if (code != nullptr) {
+        *code = nullptr;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (errors != nullptr) {
+            *errors = nullptr;
+        }
+        return Fail(path + ": error: the file cannot be opened", errors);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    return Compile(source, path, entryPoint, profile, std::filesystem::path(path).parent_path(), code, errors);
+}
+
+} // namespace gpu

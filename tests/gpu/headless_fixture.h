@@ -1,0 +1,59 @@
+#pragma once
+
+#include "gpu/device.h"
+#include "gpu/shader_compiler.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gpu_test {
+
+// A headless device with a small swap chain, its colour and depth-stencil targets bound and a
+// full-target viewport: the state a frame of the demo starts from.
+class HeadlessTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kWidth = 64;
+    static constexpr std::uint32_t kHeight = 64;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Clears colour to `rgba`, depth to 1 and stencil to 0.
+    void Clear(std::array<float, 4> rgba = {0.0f, 0.0f, 0.0f, 1.0f});
+    // Presents and reads the presented image back.
+    gpu::Image Present();
+    // Compiles HLSL; a compile failure fails the test with the compiler's text.
+    gpu::Blob* Compile(const std::string& source, const char* entry, const char* profile);
+    gpu::VertexShader* MakeVertexShader(gpu::Blob* code);
+    gpu::PixelShader* MakePixelShader(gpu::Blob* code);
+    gpu::Buffer* MakeVertexBuffer(const void* data, std::uint32_t bytes);
+    gpu::Buffer* MakeConstantBuffer(std::uint32_t bytes);
+    // Writes `bytes` into a dynamic buffer by a write-discard map.
+    void Write(gpu::Buffer* buffer, const void* data, std::uint32_t bytes);
+    // Binds the position-only pipeline below with a constant colour.
+    void UsePositionPipeline(std::array<float, 4> rgba);
+    // Draws triangles (x, y, z per vertex, clip space) with the position pipeline.
+    void DrawTriangles(const std::vector<float>& positions);
+
+    static std::array<std::uint8_t, 4> Pixel(const gpu::Image& image, std::uint32_t x, std::uint32_t y);
+
+    gpu::Device* m_device = nullptr;
+    gpu::DeviceContext* m_context = nullptr;
+    gpu::SwapChain* m_swapChain = nullptr;
+    gpu::RenderTargetView* m_target = nullptr;
+    gpu::Texture* m_depthBuffer = nullptr;
+    gpu::DepthStencilView* m_depth = nullptr;
+    // Objects made by the helpers, released at tear-down.
+    std::vector<gpu::Object*> m_owned;
+};
+
+// HLSL of the position pipeline: the vertex shader passes positions through, the pixel shader
+// returns the colour in its b0.
+extern const char* const kPositionVertexShader;
+extern const char* const kColourPixelShader;
+
+} // namespace gpu_test
