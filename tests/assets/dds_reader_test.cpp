@@ -1,0 +1,339 @@
+#include "assets/dds_file.h"
+#include "assets/dds_format.h"
+#include "assets/dds_layout.h"
+
+#include "assets/dds_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+namespace {
+
+using testing_support::BuildDdsFile;
+using testing_support::DdsDx10Fields;
+using testing_support::DdsFileFields;
+
+std::span<const std::byte> Bytes(const std::string& file) {
+    return std::as_bytes(std::span(file.data(), file.size()));
+}
+
+// The header check followed by the layout of every level, as the loader runs them.
+ResultCode Inspect(const std::string& file, DdsLayout* layoutOut = nullptr, std::uint32_t maxSize = 0) {
+    DdsDescription description;
+    const ResultCode header = ReadDdsHeader(Bytes(file), description);
+    if (result::Failed(header)) {
+        return header;
+    }
+    DdsLayout layout;
+    const ResultCode laidOut = LayoutDdsData(description, maxSize, layout);
+    if (layoutOut != nullptr) {
+        *layoutOut = layout;
+    }
+    return laidOut;
+}
+
+DdsFileFields Rgba(std::uint32_t width, std::uint32_t height, std::uint32_t mips = 1) {
+    DdsFileFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.mipCount = mips;
+    fields.pixelFormatFlags = 0x41; // RGB with alpha
+    fields.rgbBitCount = 32;
+    fields.masks[0] = 0xFF;
+    fields.masks[1] = 0xFF00;
+    fields.masks[2] = 0xFF0000;
+    fields.masks[3] = 0xFF000000;
+    return fields;
+}
+
+DdsFileFields Dx10(std::uint32_t format, std::uint32_t dimension, std::uint32_t width, std::uint32_t height,
+                   std::uint32_t arraySize = 1, std::uint32_t miscFlag = 0) {
+    DdsFileFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.dx10 = DdsDx10Fields{format, dimension, miscFlag, arraySize};
+    return fields;
+}
+
+DdsFileFields With(DdsFileFields fields, void (*change)(DdsFileFields&)) {
+    change(fields);
+    return fields;
+}
+
+struct RuleCase {
+    const char* rule;
+    std::string file;
+    ResultCode expected;
+};
+
+TEST(DdsReader, GivesEachRuleItsResultCode) {
+    const std::size_t cubeBytes = testing_support::Bc7CubeDataBytes(64, 7);
+    const DdsFileFields cube = testing_support::Bc7CubeFields(64, 7);
+    const RuleCase cases[] = {
+        {"a BC7 cube with all its levels", BuildDdsFile(cube, cubeBytes), result::kOk},
+        {"bytes after the last level", BuildDdsFile(cube, cubeBytes + 100), result::kOk},
+        {"the last level cut short", BuildDdsFile(cube, cubeBytes - 1), result::kEndOfFile},
+        {"a 127-byte file", BuildDdsFile(Rgba(1, 1), 0).substr(0, 127), result::kFail},
+        {"a 128-byte file without texels", BuildDdsFile(Rgba(1, 1), 0), result::kEndOfFile},
+        {"a wrong magic", BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.magic = 0x20534443; }), 4),
+         result::kFail},
+        {"a header size other than 124",
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.headerSize = 128; }), 4), result::kFail},
+        {"a pixel-format size other than 32",
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.pixelFormatSize = 0; }), 4), result::kFail},
+        {"a DX10 header cut short", BuildDdsFile(Dx10(28, 3, 1, 1), 0).substr(0, 147), result::kFail},
+        {"a DX10 array size of 0", BuildDdsFile(Dx10(28, 3, 1, 1, 0), 4), result::kInvalidData},
+        {"a DX10 header with P8", BuildDdsFile(Dx10(113, 3, 1, 1), 4), result::kNotSupported},
+        {"a DX10 header with AI44, IA44 or A8P8", BuildDdsFile(Dx10(114, 3, 1, 1), 8), result::kNotSupported},
+        {"DXGI_FORMAT_UNKNOWN", BuildDdsFile(Dx10(0, 3, 1, 1), 4), result::kNotSupported},
+        {"a format number beyond the table", BuildDdsFile(Dx10(200, 3, 1, 1), 4), result::kNotSupported},
+        {"NV12 at an even size", BuildDdsFile(Dx10(103, 3, 2, 2), 6), result::kOk},
+        {"NV12 at an odd width", BuildDdsFile(Dx10(103, 3, 3, 2), 12), result::kNotSupported},
+        {"NV12 as a 1D texture", BuildDdsFile(Dx10(103, 2, 2, 2), 12), result::kNotSupported},
+        {"NV12 at an odd height in a smaller level",
+         BuildDdsFile(With(Dx10(103, 3, 4, 6), [](DdsFileFields& f) { f.mipCount = 2; }), 100),
+         result::kInvalidArgument},
+        {"YUY2 at an odd width", BuildDdsFile(Dx10(107, 3, 3, 2), 16), result::kNotSupported},
+        {"P208 at an even width", BuildDdsFile(Dx10(130, 3, 2, 2), 6), result::kOk},
+        {"NV11 at a width that is not a multiple of 4", BuildDdsFile(Dx10(110, 3, 6, 2), 32),
+         result::kNotSupported},
+        {"a 1D texture with a height", BuildDdsFile(Dx10(28, 2, 4, 2), 16), result::kInvalidData},
+        {"a 1D texture with height 1", BuildDdsFile(Dx10(28, 2, 4, 1), 16), result::kOk},
+        {"a volume without the depth flag", BuildDdsFile(Dx10(28, 4, 1, 1), 4), result::kInvalidData},
+        {"a volume array",
+         BuildDdsFile(With(Dx10(28, 4, 1, 1, 2), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 1; }), 8),
+         result::kNotSupported},
+        {"an unknown resource dimension", BuildDdsFile(Dx10(28, 5, 1, 1), 4), result::kNotSupported},
+        {"a legacy cube with some face bits",
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0x0400 | 0x0800; }), 24),
+         result::kNotSupported},
+        {"a legacy cube with all face bits",
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), result::kOk},
+        {"a legacy format without a match",
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4), result::kNotSupported},
+        {"16 mip levels", BuildDdsFile(Rgba(1, 1, 16), 64), result::kNotSupported},
+        {"15 mip levels", BuildDdsFile(Rgba(1, 1, 15), 60), result::kOk},
+        {"a 2D width beyond 16384", BuildDdsFile(Rgba(16385, 1), 16385 * 4), result::kNotSupported},
+        {"a 2D height beyond 16384", BuildDdsFile(Rgba(1, 16385), 16385 * 4), result::kNotSupported},
+        {"a 1D width beyond 16384", BuildDdsFile(Dx10(28, 2, 16385, 1), 16385 * 4), result::kNotSupported},
+        {"an array of 2049", BuildDdsFile(Dx10(28, 3, 1, 1, 2049), 2049 * 4), result::kNotSupported},
+        {"a cube array of 342 cubes (2052 faces)", BuildDdsFile(Dx10(28, 3, 1, 1, 342, 4), 2052 * 4),
+         result::kNotSupported},
+        {"a cube count whose face count wraps around 32 bits", BuildDdsFile(Dx10(28, 3, 1, 1, 0x2AAAAAAB, 4), 64),
+         result::kNotSupported},
+        {"a volume deeper than 2048",
+         BuildDdsFile(With(Dx10(61, 4, 1, 1), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 2049; }), 2049),
+         result::kNotSupported},
+        {"a surface of 4 GiB", BuildDdsFile(Dx10(2, 3, 16384, 16384), 16), result::kArithmeticOverflow},
+    };
+    for (const RuleCase& rule : cases) {
+        EXPECT_EQ(Inspect(rule.file), rule.expected) << rule.rule;
+    }
+}
+
+TEST(DdsReader, ReadsAMipCountOfZeroAsOneLevel) {
+    DdsLayout layout;
+    ASSERT_EQ(Inspect(BuildDdsFile(Rgba(4, 4, 0), 64), &layout), result::kOk);
+    EXPECT_EQ(layout.mipCount, 1u);
+    EXPECT_EQ(layout.subresources.size(), 1u);
+}
+
+// The sky-box layout at a smaller edge: six faces, each with every level from the largest down.
+TEST(DdsReader, LaysOutACubeFaceByFaceWithItsSmallestLevelsInOneBlock) {
+    const std::string file = BuildDdsFile(testing_support::Bc7CubeFields(64, 7), testing_support::Bc7CubeDataBytes(64, 7));
+    DdsDescription description;
+    ASSERT_EQ(ReadDdsHeader(Bytes(file), description), result::kOk);
+    EXPECT_TRUE(description.isCube);
+    EXPECT_EQ(description.arraySize, 6u);
+    EXPECT_EQ(description.format, dxgi::kBC7Unorm);
+    DdsLayout layout;
+    ASSERT_EQ(LayoutDdsData(description, 0, layout), result::kOk);
+    EXPECT_EQ(layout.width, 64u);
+    EXPECT_EQ(layout.height, 64u);
+    EXPECT_EQ(layout.mipCount, 7u);
+    ASSERT_EQ(layout.subresources.size(), 42u);
+    const std::byte* expected = description.data.data();
+    for (std::size_t face = 0; face < 6; ++face) {
+        for (std::uint32_t level = 0; level < 7; ++level) {
+            const DdsSubresource& record = layout.subresources[face * 7 + level];
+            const std::uint32_t blocks = std::max<std::uint32_t>(1, (64u >> level) / 4);
+            EXPECT_EQ(record.bytes, expected) << face << "/" << level;
+            EXPECT_EQ(record.rowPitch, blocks * 16) << face << "/" << level;
+            EXPECT_EQ(record.slicePitch, blocks * blocks * 16) << face << "/" << level;
+            expected += record.slicePitch;
+        }
+        // 4 x 4, 2 x 2 and 1 x 1 each take one block.
+        EXPECT_EQ(layout.subresources[face * 7 + 4].slicePitch, 16u);
+        EXPECT_EQ(layout.subresources[face * 7 + 5].slicePitch, 16u);
+        EXPECT_EQ(layout.subresources[face * 7 + 6].slicePitch, 16u);
+    }
+    EXPECT_EQ(expected, description.data.data() + description.data.size());
+}
+
+TEST(DdsReader, LaysOutVolumeLevelsWithAllTheirSlices) {
+    const std::string file =
+        BuildDdsFile(With(Dx10(28, 4, 4, 4), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 4; f.mipCount = 3; }),
+                     4 * 4 * 4 * 4 + 2 * 2 * 2 * 4 + 4);
+    DdsLayout layout;
+    ASSERT_EQ(Inspect(file, &layout), result::kOk);
+    ASSERT_EQ(layout.subresources.size(), 3u);
+    EXPECT_EQ(layout.depth, 4u);
+    const std::byte* data = Bytes(file).data() + 148;
+    EXPECT_EQ(layout.subresources[0].bytes, data);
+    EXPECT_EQ(layout.subresources[0].slicePitch, 64u);
+    EXPECT_EQ(layout.subresources[1].bytes, data + 256);
+    EXPECT_EQ(layout.subresources[1].slicePitch, 16u);
+    EXPECT_EQ(layout.subresources[2].bytes, data + 288);
+    EXPECT_EQ(Inspect(file.substr(0, file.size() - 1)), result::kEndOfFile);
+}
+
+// The retry after the device refused the full size: levels beyond the limit are passed over.
+TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
+    const std::string file = BuildDdsFile(With(Dx10(28, 3, 64, 32, 2), [](DdsFileFields& f) { f.mipCount = 7; }),
+                                          2 * (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1 * 1) * 4);
+    DdsLayout layout;
+    ASSERT_EQ(Inspect(file, &layout, 16), result::kOk);
+    EXPECT_EQ(layout.width, 16u);
+    EXPECT_EQ(layout.height, 8u);
+    EXPECT_EQ(layout.mipCount, 5u);
+    ASSERT_EQ(layout.subresources.size(), 10u);
+    const std::byte* data = Bytes(file).data() + 148;
+    EXPECT_EQ(layout.subresources[0].bytes, data + (64 * 32 + 32 * 16) * 4);
+    EXPECT_EQ(layout.subresources[5].bytes, data + (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1 + 64 * 32 + 32 * 16) * 4)
+        << "the second item starts after all the levels of the first, skipped ones included";
+
+    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), result::kFail) << "no level kept";
+}
+
+TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
+    struct Case {
+        std::uint32_t flags;
+        std::uint32_t bits;
+        std::uint32_t masks[4];
+        std::uint32_t fourCC;
+        std::optional<dxgi::Format> expected;
+    };
+    const auto four = [](const char* code) { return MakeFourCC(code[0], code[1], code[2], code[3]); };
+    const Case cases[] = {
+        {kDdpfRgb, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, 28},
+        {kDdpfRgb, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0, 87},
+        {kDdpfRgb, 32, {0xFF0000, 0xFF00, 0xFF, 0}, 0, 88},
+        {kDdpfRgb, 32, {0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000}, 0, 24},
+        {kDdpfRgb, 32, {0xFFFF, 0xFFFF0000, 0, 0}, 0, 35},
+        {kDdpfRgb, 32, {0xFFFFFFFF, 0, 0, 0}, 0, 41},
+        {kDdpfRgb, 16, {0x7C00, 0x3E0, 0x1F, 0x8000}, 0, 86},
+        {kDdpfRgb, 16, {0xF800, 0x7E0, 0x1F, 0}, 0, 85},
+        {kDdpfRgb, 16, {0xF00, 0xF0, 0xF, 0xF000}, 0, 115},
+        {kDdpfRgb, 16, {0xFF, 0, 0, 0xFF00}, 0, 49},
+        {kDdpfRgb, 16, {0xFFFF, 0, 0, 0}, 0, 56},
+        {kDdpfRgb, 8, {0xFF, 0, 0, 0}, 0, 61},
+        {kDdpfRgb, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 0, std::nullopt},
+        {kDdpfLuminance, 16, {0xFFFF, 0, 0, 0}, 0, 56},
+        {kDdpfLuminance, 16, {0xFF, 0, 0, 0xFF00}, 0, 49},
+        {kDdpfLuminance, 8, {0xFF, 0, 0, 0}, 0, 61},
+        {kDdpfLuminance, 8, {0xFF, 0, 0, 0xFF00}, 0, 49},
+        {kDdpfLuminance, 32, {0xFF, 0, 0, 0}, 0, std::nullopt},
+        {kDdpfAlpha, 8, {0, 0, 0, 0xFF}, 0, 65},
+        {kDdpfAlpha, 8, {1, 2, 3, 4}, 0, 65},
+        {kDdpfAlpha, 16, {0, 0, 0, 0xFFFF}, 0, std::nullopt},
+        {kDdpfBumpDuDv, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, 31},
+        {kDdpfBumpDuDv, 32, {0xFFFF, 0xFFFF0000, 0, 0}, 0, 37},
+        {kDdpfBumpDuDv, 16, {0xFF, 0xFF00, 0, 0}, 0, 51},
+        {kDdpfFourCC, 0, {}, four("DXT1"), 71},
+        {kDdpfFourCC, 0, {}, four("DXT2"), 74},
+        {kDdpfFourCC, 0, {}, four("DXT3"), 74},
+        {kDdpfFourCC, 0, {}, four("DXT4"), 77},
+        {kDdpfFourCC, 0, {}, four("DXT5"), 77},
+        {kDdpfFourCC, 0, {}, four("ATI1"), 80},
+        {kDdpfFourCC, 0, {}, four("BC4U"), 80},
+        {kDdpfFourCC, 0, {}, four("BC4S"), 81},
+        {kDdpfFourCC, 0, {}, four("ATI2"), 83},
+        {kDdpfFourCC, 0, {}, four("BC5U"), 83},
+        {kDdpfFourCC, 0, {}, four("BC5S"), 84},
+        {kDdpfFourCC, 0, {}, four("RGBG"), 68},
+        {kDdpfFourCC, 0, {}, four("GRGB"), 69},
+        {kDdpfFourCC, 0, {}, four("YUY2"), 107},
+        {kDdpfFourCC, 0, {}, 36, 11},
+        {kDdpfFourCC, 0, {}, 110, 13},
+        {kDdpfFourCC, 0, {}, 111, 54},
+        {kDdpfFourCC, 0, {}, 112, 34},
+        {kDdpfFourCC, 0, {}, 113, 10},
+        {kDdpfFourCC, 0, {}, 114, 41},
+        {kDdpfFourCC, 0, {}, 115, 16},
+        {kDdpfFourCC, 0, {}, 116, 2},
+        {kDdpfFourCC, 0, {}, four("DXT6"), std::nullopt},
+        {kDdpfFourCC, 0, {}, four("DX10"), std::nullopt},
+        // The first flag in the order RGB, luminance, alpha, bump, FourCC picks the group.
+        {kDdpfRgb | kDdpfFourCC, 8, {0xFF, 0, 0, 0}, four("DXT1"), 61},
+        {kDdpfLuminance | kDdpfAlpha, 8, {0xFF, 0, 0, 0}, 0, 61},
+        {kDdpfAlpha | kDdpfFourCC, 8, {}, four("DXT1"), 65},
+        {kDdpfBumpDuDv | kDdpfFourCC, 16, {0xFF, 0xFF00, 0, 0}, four("DXT1"), 51},
+        {0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const DdsPixelFormat format{c.flags, c.fourCC, c.bits, c.masks[0], c.masks[1], c.masks[2], c.masks[3]};
+        EXPECT_EQ(DdsFormatFromPixelFormat(format), c.expected)
+            << std::hex << "flags " << c.flags << " bits " << std::dec << c.bits << " fourCC " << c.fourCC;
+    }
+}
+
+TEST(DdsFormat, SizesOnePixelOfEveryFormatFamily) {
+    const std::pair<dxgi::Format, std::uint32_t> cases[] = {
+        {0, 0},   {1, 128}, {2, 128}, {6, 96},  {10, 64}, {16, 64}, {20, 64},  {24, 32},  {28, 32}, {41, 32},
+        {45, 32}, {49, 16}, {56, 16}, {61, 8},  {65, 8},  {66, 1},  {67, 32},  {68, 32},  {71, 4},  {74, 8},
+        {77, 8},  {80, 4},  {83, 8},  {85, 16}, {87, 32}, {95, 8},  {98, 8},   {100, 32}, {102, 64},
+        {103, 12}, {104, 24}, {105, 24}, {106, 12}, {107, 32}, {108, 64}, {110, 12}, {113, 8}, {114, 16},
+        {115, 16}, {116, 0}, {130, 0}, {0xFFFFFFFF, 0},
+    };
+    for (const auto& [format, bits] : cases) {
+        EXPECT_EQ(DdsBitsPerPixel(format), bits) << format;
+    }
+}
+
+TEST(DdsFormat, SizesSurfacesOfEveryLayout) {
+    struct Case {
+        dxgi::Format format;
+        std::uint32_t width;
+        std::uint32_t height;
+        ResultCode code;
+        std::uint64_t rowBytes;
+        std::uint64_t surfaceBytes;
+    };
+    const Case cases[] = {
+        {71, 5, 9, result::kOk, 16, 48},         // BC1: 2 x 3 blocks of 8 bytes
+        {80, 1, 1, result::kOk, 8, 8},           // BC4: one block
+        {81, 0, 4, result::kOk, 0, 0},           // no width, no blocks
+        {98, 4, 0, result::kOk, 16, 0},          // no height, no block rows
+        {74, 8, 8, result::kOk, 32, 64},         // BC2
+        {96, 2, 2, result::kOk, 16, 16},         // BC6H: one block
+        {99, 2048, 2048, result::kOk, 8192, 4194304},
+        {68, 3, 2, result::kOk, 8, 16},          // R8G8_B8G8: pairs of pixels in 4 bytes
+        {107, 4, 3, result::kOk, 8, 24},         // YUY2
+        {108, 3, 2, result::kOk, 16, 32},        // Y210
+        {110, 8, 3, result::kOk, 8, 48},         // NV11: two planes of rows
+        {103, 4, 4, result::kOk, 4, 24},         // NV12: luma plus half-size chroma
+        {103, 4, 3, result::kInvalidArgument, 0, 0},
+        {106, 2, 2, result::kOk, 2, 6},          // 420_OPAQUE
+        {104, 4, 2, result::kOk, 8, 24},         // P010
+        {105, 3, 5, result::kInvalidArgument, 0, 0},
+        {130, 4, 3, result::kOk, 4, 18},         // P208 at any height
+        {28, 3, 5, result::kOk, 12, 60},         // 32 bits per pixel
+        {66, 9, 2, result::kOk, 2, 4},           // one bit per pixel, rounded up to bytes
+        {2, 16384, 16384, result::kOk, 262144, 4294967296},
+        {0, 4, 4, result::kInvalidArgument, 0, 0},
+        {200, 4, 4, result::kInvalidArgument, 0, 0},
+        {2, 0xFFFFFFFF, 0xFFFFFFFF, result::kArithmeticOverflow, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DdsSurfaceBytes size;
+        EXPECT_EQ(DdsSurfaceSize(c.width, c.height, c.format, size), c.code) << c.format;
+        if (c.code == result::kOk) {
+            EXPECT_EQ(size.rowBytes, c.rowBytes) << c.format;
+            EXPECT_EQ(size.surfaceBytes, c.surfaceBytes) << c.format;
+        }
+    }
+}
+
+} // namespace
