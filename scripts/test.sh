@@ -9,3 +9,5 @@ cd "$root/build"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc)
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@"
+# Each fuzz target of the asset readers runs briefly as well (DEMO_FUZZ_SECONDS=0 skips them).
+"$root/scripts/fuzz.sh" "${DEMO_FUZZ_SECONDS:-30}"

@@ -6,7 +6,6 @@
 #include "assets/stream_model_reader.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -25,9 +24,11 @@ std::string PlanetText() {
     const auto vertex = [&](int ring, int segment) {
         const double theta = std::numbers::pi * ring / kRings;
         const double phi = 2.0 * std::numbers::pi * segment / kSegments;
-        const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta), z = std::sin(theta) * std::sin(phi);
-        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", 12.0 * x, 12.0 * y,
-                      12.0 * z, static_cast<double>(segment) / kSegments, static_cast<double>(ring) / kRings, x, y, z);
+        const double x = std::sin(theta) * std::cos(phi), y = std::cos(theta),
+                     z = std::sin(theta) * std::sin(phi);
+        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", 12.0 * x,
+                      12.0 * y, 12.0 * z, static_cast<double>(segment) / kSegments,
+                      static_cast<double>(ring) / kRings, x, y, z);
         text += line;
     };
     for (int ring = 0; ring < kRings; ++ring) {
@@ -50,8 +51,7 @@ std::string ShippedPlanetText() {
     return contents.str();
 }
 
-template <bool kStream>
-void ReadModel(benchmark::State& state, const std::string& text) {
+template <bool kStream> void ReadModel(benchmark::State& state, const std::string& text) {
     if (text.empty()) {
         state.SkipWithError("no model text");
         return;
@@ -60,7 +60,8 @@ void ReadModel(benchmark::State& state, const std::string& text) {
     long allocations = 0;
     for (auto _ : state) {
         const long before = AllocationCount();
-        const bool ok = kStream ? testing_support::ReadModelWithStream(text, vertices) : ParseModelVertices(text, vertices);
+        const bool ok = kStream ? testing_support::ReadModelWithStream(text, vertices)
+                                : ParseModelVertices(text, vertices);
         allocations += AllocationCount() - before;
         if (!ok) {
             state.SkipWithError("the text did not parse");
@@ -83,10 +84,18 @@ const std::string& ShippedPlanet() {
     return text;
 }
 
-void BM_ModelReader_Planet(benchmark::State& state) { ReadModel<false>(state, Planet()); }
-void BM_Istringstream_Planet(benchmark::State& state) { ReadModel<true>(state, Planet()); }
-void BM_ModelReader_ShippedPlanet(benchmark::State& state) { ReadModel<false>(state, ShippedPlanet()); }
-void BM_Istringstream_ShippedPlanet(benchmark::State& state) { ReadModel<true>(state, ShippedPlanet()); }
+void BM_ModelReader_Planet(benchmark::State& state) {
+    ReadModel<false>(state, Planet());
+}
+void BM_Istringstream_Planet(benchmark::State& state) {
+    ReadModel<true>(state, Planet());
+}
+void BM_ModelReader_ShippedPlanet(benchmark::State& state) {
+    ReadModel<false>(state, ShippedPlanet());
+}
+void BM_Istringstream_ShippedPlanet(benchmark::State& state) {
+    ReadModel<true>(state, ShippedPlanet());
+}
 
 BENCHMARK(BM_ModelReader_Planet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Istringstream_Planet)->Unit(benchmark::kMillisecond);

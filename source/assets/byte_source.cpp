@@ -22,11 +22,13 @@ bool ReadExactly(ByteSource& source, std::uint64_t count, std::vector<std::byte>
         block.resize(static_cast<std::size_t>(count));
         return source.Read(block) == block.size();
     }
-    // Size unknown: grow in steps, so that only bytes really present are ever allocated for.
-    constexpr std::size_t kStep = std::size_t{1} << 20;
+    // Size unknown: grow geometrically from a small first step, so that the block is never more than
+    // twice the bytes really present.
+    constexpr std::size_t kFirstStep = std::size_t{64} << 10;
     while (block.size() < count) {
         const std::size_t start = block.size();
-        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(kStep, count - start));
+        const auto step =
+            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kFirstStep, start), count - start));
         block.resize(start + step);
         const std::size_t read = source.Read(std::span(block).subspan(start));
         if (read != step) {

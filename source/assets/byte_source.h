@@ -30,7 +30,8 @@ private:
     std::span<const std::byte> m_bytes;
 };
 
-// Reads exactly `count` bytes into `block` (resized to fit). The block never grows beyond what the
-// source actually holds, so a count taken from a file header cannot make it allocate more than the
-// file's own size. False when the source ends first.
+// Reads exactly `count` bytes into `block` (resized to fit). A count taken from a file header cannot
+// make it allocate beyond the file: with the size known, a count the source cannot meet fails before
+// any allocation; with the size unknown, the block grows with the bytes actually read (to at most
+// twice them). False when the source ends first.
 bool ReadExactly(ByteSource& source, std::uint64_t count, std::vector<std::byte>& block);

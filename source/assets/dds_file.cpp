@@ -53,7 +53,8 @@ bool IsEven(std::uint32_t value) {
 }
 
 // Whether the format can be laid out and created with this dimension and width/height.
-bool IsUsableFormat(dxgi::Format format, std::uint32_t resourceDimension, std::uint32_t width, std::uint32_t height) {
+bool IsUsableFormat(dxgi::Format format, std::uint32_t resourceDimension, std::uint32_t width,
+                    std::uint32_t height) {
     switch (format) {
     case dxgi::kNV12:
     case dxgi::kP010:
@@ -124,7 +125,8 @@ ResultCode ReadDx10Header(std::span<const std::byte> file, std::uint32_t flags, 
     return result::kOk;
 }
 
-ResultCode ReadLegacyHeader(std::span<const std::byte> file, std::uint32_t flags, DdsDescription& description) {
+ResultCode ReadLegacyHeader(std::span<const std::byte> file, std::uint32_t flags,
+                            DdsDescription& description) {
     const DdsPixelFormat pixelFormat{ReadU32(file, kPixelFormatFlagsAt), ReadU32(file, kFourCCAt),
                                      ReadU32(file, kRgbBitCountAt),      ReadU32(file, kRedMaskAt),
                                      ReadU32(file, kGreenMaskAt),        ReadU32(file, kBlueMaskAt),
@@ -196,8 +198,8 @@ ResultCode ReadDdsHeader(std::span<const std::byte> file, DdsDescription& descri
         description.mipCount = 1;
     }
     description.arraySize = 1;
-    const ResultCode read = hasDx10Header ? ReadDx10Header(file, flags, description)
-                                          : ReadLegacyHeader(file, flags, description);
+    const ResultCode read =
+        hasDx10Header ? ReadDx10Header(file, flags, description) : ReadLegacyHeader(file, flags, description);
     if (result::Failed(read)) {
         return read;
     }

@@ -8,32 +8,32 @@ namespace {
 
 // Bits per pixel of DXGI formats 0 to 115, indexed by format number.
 constexpr std::array<std::uint8_t, 116> kBitsPerPixel = {
-    0,                                                       // 0 unknown
-    128, 128, 128, 128,                                      // 1-4 R32G32B32A32
-    96, 96, 96, 96,                                          // 5-8 R32G32B32
-    64, 64, 64, 64, 64, 64,                                  // 9-14 R16G16B16A16
-    64, 64, 64, 64,                                          // 15-18 R32G32
-    64, 64, 64, 64,                                          // 19-22 R32G8X24 and its depth views
-    32, 32, 32, 32,                                          // 23-26 R10G10B10A2, R11G11B10
-    32, 32, 32, 32, 32, 32,                                  // 27-32 R8G8B8A8
-    32, 32, 32, 32, 32, 32,                                  // 33-38 R16G16
-    32, 32, 32, 32, 32,                                      // 39-43 R32, D32
-    32, 32, 32, 32,                                          // 44-47 R24G8 and its depth views
-    16, 16, 16, 16, 16,                                      // 48-52 R8G8
-    16, 16, 16, 16, 16, 16, 16,                              // 53-59 R16, D16
-    8, 8, 8, 8, 8, 8,                                        // 60-65 R8, A8
-    1,                                                       // 66 R1
-    32, 32, 32,                                              // 67-69 R9G9B9E5, R8G8_B8G8, G8R8_G8B8
-    4, 4, 4, 8, 8, 8, 8, 8, 8, 4, 4, 4, 8, 8, 8,             // 70-84 BC1-BC5
-    16, 16,                                                  // 85-86 B5G6R5, B5G5R5A1
-    32, 32, 32, 32, 32, 32, 32,                              // 87-93 B8G8R8A8/X8, XR_BIAS
-    8, 8, 8, 8, 8, 8,                                        // 94-99 BC6H, BC7
-    32, 32, 64,                                              // 100-102 AYUV, Y410, Y416
-    12, 24, 24, 12,                                          // 103-106 NV12, P010, P016, 420_OPAQUE
-    32, 64, 64,                                              // 107-109 YUY2, Y210, Y216
-    12,                                                      // 110 NV11
-    8, 8, 8, 16,                                             // 111-114 AI44, IA44, P8, A8P8
-    16,                                                      // 115 B4G4R4A4
+    0,                                                      // 0 unknown
+    128, 128, 128, 128,                                     // 1-4 R32G32B32A32
+    96,  96,  96,  96,                                      // 5-8 R32G32B32
+    64,  64,  64,  64,  64, 64,                             // 9-14 R16G16B16A16
+    64,  64,  64,  64,                                      // 15-18 R32G32
+    64,  64,  64,  64,                                      // 19-22 R32G8X24 and its depth views
+    32,  32,  32,  32,                                      // 23-26 R10G10B10A2, R11G11B10
+    32,  32,  32,  32,  32, 32,                             // 27-32 R8G8B8A8
+    32,  32,  32,  32,  32, 32,                             // 33-38 R16G16
+    32,  32,  32,  32,  32,                                 // 39-43 R32, D32
+    32,  32,  32,  32,                                      // 44-47 R24G8 and its depth views
+    16,  16,  16,  16,  16,                                 // 48-52 R8G8
+    16,  16,  16,  16,  16, 16, 16,                         // 53-59 R16, D16
+    8,   8,   8,   8,   8,  8,                              // 60-65 R8, A8
+    1,                                                      // 66 R1
+    32,  32,  32,                                           // 67-69 R9G9B9E5, R8G8_B8G8, G8R8_G8B8
+    4,   4,   4,   8,   8,  8,  8,  8, 8, 4, 4, 4, 8, 8, 8, // 70-84 BC1-BC5
+    16,  16,                                                // 85-86 B5G6R5, B5G5R5A1
+    32,  32,  32,  32,  32, 32, 32,                         // 87-93 B8G8R8A8/X8, XR_BIAS
+    8,   8,   8,   8,   8,  8,                              // 94-99 BC6H, BC7
+    32,  32,  64,                                           // 100-102 AYUV, Y410, Y416
+    12,  24,  24,  12,                                      // 103-106 NV12, P010, P016, 420_OPAQUE
+    32,  64,  64,                                           // 107-109 YUY2, Y210, Y216
+    12,                                                     // 110 NV11
+    8,   8,   8,   16,                                      // 111-114 AI44, IA44, P8, A8P8
+    16,                                                     // 115 B4G4R4A4
 };
 
 bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
@@ -44,7 +44,17 @@ bool InRange(dxgi::Format format, dxgi::Format first, dxgi::Format last) {
     return format >= first && format <= last;
 }
 
-enum class Layout { kBlock8, kBlock16, kPacked4, kPacked8, kNV11, kPlanarEven2, kPlanarEven4, kPlanar2, kPlain };
+enum class Layout {
+    kBlock8,
+    kBlock16,
+    kPacked4,
+    kPacked8,
+    kNV11,
+    kPlanarEven2,
+    kPlanarEven4,
+    kPlanar2,
+    kPlain
+};
 
 Layout LayoutOf(dxgi::Format format) {
     using namespace dxgi;
@@ -94,7 +104,8 @@ std::uint32_t DdsBitsPerPixel(dxgi::Format format) {
     return format < kBitsPerPixel.size() ? kBitsPerPixel[format] : 0;
 }
 
-ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format, DdsSurfaceBytes& size) {
+ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format,
+                          DdsSurfaceBytes& size) {
     if (format == dxgi::kUnknown) {
         return result::kInvalidArgument;
     }
@@ -230,9 +241,9 @@ std::optional<dxgi::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixel
         return std::nullopt;
     }
     for (const MaskedFormat& entry : kMaskedFormats) {
-        if (entry.flag == group && entry.bitCount == pixelFormat.rgbBitCount && entry.red == pixelFormat.redMask &&
-            entry.green == pixelFormat.greenMask && entry.blue == pixelFormat.blueMask &&
-            entry.alpha == pixelFormat.alphaMask) {
+        if (entry.flag == group && entry.bitCount == pixelFormat.rgbBitCount &&
+            entry.red == pixelFormat.redMask && entry.green == pixelFormat.greenMask &&
+            entry.blue == pixelFormat.blueMask && entry.alpha == pixelFormat.alphaMask) {
             return entry.format;
         }
     }

@@ -19,7 +19,8 @@ struct DdsSurfaceBytes {
     std::uint64_t rowBytes = 0;
     std::uint64_t surfaceBytes = 0;
 };
-ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format, DdsSurfaceBytes& size);
+ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format,
+                          DdsSurfaceBytes& size);
 
 // The legacy DDS pixel-format description (the header's pixel-format block, without its size field).
 struct DdsPixelFormat {

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <string>
 #include <system_error>
-
-#include <locale.h>
 
 namespace formatted {
 namespace {
@@ -31,8 +30,9 @@ const char* SkipSpace(const char* p, const char* end) {
 bool ConvertOutOfRange(const char* first, const char* last, float& value) {
     static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string token(first, last);
-    const float converted = classic != static_cast<locale_t>(nullptr) ? strtof_l(token.c_str(), nullptr, classic)
-                                                                     : std::strtof(token.c_str(), nullptr);
+    const float converted = classic != static_cast<locale_t>(nullptr)
+                                ? strtof_l(token.c_str(), nullptr, classic)
+                                : std::strtof(token.c_str(), nullptr);
     if (converted == std::numeric_limits<float>::infinity()) {
         value = std::numeric_limits<float>::max();
         return false;

@@ -19,7 +19,7 @@ bool SkipPastColon(std::string_view text, std::size_t& position) {
 }
 
 bool ReadVertex(std::string_view text, std::size_t& position, ModelVertex& vertex) {
-    float* const fields[kFloatsPerVertex] = {&vertex.x, &vertex.y, &vertex.z, &vertex.u,
+    float* const fields[kFloatsPerVertex] = {&vertex.x, &vertex.y,  &vertex.z,  &vertex.u,
                                              &vertex.v, &vertex.nx, &vertex.ny, &vertex.nz};
     for (float* field : fields) {
         if (!formatted::ExtractFloat(text, position, *field)) {

@@ -9,7 +9,7 @@
 namespace testing_support {
 
 struct DdsDx10Fields {
-    std::uint32_t format = 98; // BC7_UNORM
+    std::uint32_t format = 98;   // BC7_UNORM
     std::uint32_t dimension = 3; // TEXTURE2D
     std::uint32_t miscFlag = 0;
     std::uint32_t arraySize = 1;

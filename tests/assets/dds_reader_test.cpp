@@ -1,11 +1,9 @@
+#include "assets/dds_builder.h"
 #include "assets/dds_file.h"
 #include "assets/dds_format.h"
 #include "assets/dds_layout.h"
 
-#include "assets/dds_builder.h"
-
 #include <gtest/gtest.h>
-
 #include <span>
 #include <string>
 
@@ -103,7 +101,12 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
         {"a 1D texture with height 1", BuildDdsFile(Dx10(28, 2, 4, 1), 16), result::kOk},
         {"a volume without the depth flag", BuildDdsFile(Dx10(28, 4, 1, 1), 4), result::kInvalidData},
         {"a volume array",
-         BuildDdsFile(With(Dx10(28, 4, 1, 1, 2), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 1; }), 8),
+         BuildDdsFile(With(Dx10(28, 4, 1, 1, 2),
+                           [](DdsFileFields& f) {
+                               f.flags |= 0x800000;
+                               f.depth = 1;
+                           }),
+                      8),
          result::kNotSupported},
         {"an unknown resource dimension", BuildDdsFile(Dx10(28, 5, 1, 1), 4), result::kNotSupported},
         {"a legacy cube with some face bits",
@@ -112,7 +115,8 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
         {"a legacy cube with all face bits",
          BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), result::kOk},
         {"a legacy format without a match",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4), result::kNotSupported},
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4),
+         result::kNotSupported},
         {"16 mip levels", BuildDdsFile(Rgba(1, 1, 16), 64), result::kNotSupported},
         {"15 mip levels", BuildDdsFile(Rgba(1, 1, 15), 60), result::kOk},
         {"a 2D width beyond 16384", BuildDdsFile(Rgba(16385, 1), 16385 * 4), result::kNotSupported},
@@ -121,10 +125,15 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
         {"an array of 2049", BuildDdsFile(Dx10(28, 3, 1, 1, 2049), 2049 * 4), result::kNotSupported},
         {"a cube array of 342 cubes (2052 faces)", BuildDdsFile(Dx10(28, 3, 1, 1, 342, 4), 2052 * 4),
          result::kNotSupported},
-        {"a cube count whose face count wraps around 32 bits", BuildDdsFile(Dx10(28, 3, 1, 1, 0x2AAAAAAB, 4), 64),
-         result::kNotSupported},
+        {"a cube count whose face count wraps around 32 bits",
+         BuildDdsFile(Dx10(28, 3, 1, 1, 0x2AAAAAAB, 4), 64), result::kNotSupported},
         {"a volume deeper than 2048",
-         BuildDdsFile(With(Dx10(61, 4, 1, 1), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 2049; }), 2049),
+         BuildDdsFile(With(Dx10(61, 4, 1, 1),
+                           [](DdsFileFields& f) {
+                               f.flags |= 0x800000;
+                               f.depth = 2049;
+                           }),
+                      2049),
          result::kNotSupported},
         {"a surface of 4 GiB", BuildDdsFile(Dx10(2, 3, 16384, 16384), 16), result::kArithmeticOverflow},
     };
@@ -142,7 +151,8 @@ TEST(DdsReader, ReadsAMipCountOfZeroAsOneLevel) {
 
 // The sky-box layout at a smaller edge: six faces, each with every level from the largest down.
 TEST(DdsReader, LaysOutACubeFaceByFaceWithItsSmallestLevelsInOneBlock) {
-    const std::string file = BuildDdsFile(testing_support::Bc7CubeFields(64, 7), testing_support::Bc7CubeDataBytes(64, 7));
+    const std::string file =
+        BuildDdsFile(testing_support::Bc7CubeFields(64, 7), testing_support::Bc7CubeDataBytes(64, 7));
     DdsDescription description;
     ASSERT_EQ(ReadDdsHeader(Bytes(file), description), result::kOk);
     EXPECT_TRUE(description.isCube);
@@ -173,9 +183,13 @@ TEST(DdsReader, LaysOutACubeFaceByFaceWithItsSmallestLevelsInOneBlock) {
 }
 
 TEST(DdsReader, LaysOutVolumeLevelsWithAllTheirSlices) {
-    const std::string file =
-        BuildDdsFile(With(Dx10(28, 4, 4, 4), [](DdsFileFields& f) { f.flags |= 0x800000; f.depth = 4; f.mipCount = 3; }),
-                     4 * 4 * 4 * 4 + 2 * 2 * 2 * 4 + 4);
+    const std::string file = BuildDdsFile(With(Dx10(28, 4, 4, 4),
+                                               [](DdsFileFields& f) {
+                                                   f.flags |= 0x800000;
+                                                   f.depth = 4;
+                                                   f.mipCount = 3;
+                                               }),
+                                          4 * 4 * 4 * 4 + 2 * 2 * 2 * 4 + 4);
     DdsLayout layout;
     ASSERT_EQ(Inspect(file, &layout), result::kOk);
     ASSERT_EQ(layout.subresources.size(), 3u);
@@ -191,8 +205,9 @@ TEST(DdsReader, LaysOutVolumeLevelsWithAllTheirSlices) {
 
 // The retry after the device refused the full size: levels beyond the limit are passed over.
 TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
-    const std::string file = BuildDdsFile(With(Dx10(28, 3, 64, 32, 2), [](DdsFileFields& f) { f.mipCount = 7; }),
-                                          2 * (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1 * 1) * 4);
+    const std::string file =
+        BuildDdsFile(With(Dx10(28, 3, 64, 32, 2), [](DdsFileFields& f) { f.mipCount = 7; }),
+                     2 * (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1 * 1) * 4);
     DdsLayout layout;
     ASSERT_EQ(Inspect(file, &layout, 16), result::kOk);
     EXPECT_EQ(layout.width, 16u);
@@ -201,10 +216,12 @@ TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
     ASSERT_EQ(layout.subresources.size(), 10u);
     const std::byte* data = Bytes(file).data() + 148;
     EXPECT_EQ(layout.subresources[0].bytes, data + (64 * 32 + 32 * 16) * 4);
-    EXPECT_EQ(layout.subresources[5].bytes, data + (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1 + 64 * 32 + 32 * 16) * 4)
+    EXPECT_EQ(layout.subresources[5].bytes,
+              data + (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1 + 64 * 32 + 32 * 16) * 4)
         << "the second item starts after all the levels of the first, skipped ones included";
 
-    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), result::kFail) << "no level kept";
+    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), result::kFail)
+        << "no level kept";
 }
 
 TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
@@ -273,7 +290,8 @@ TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
         {0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        const DdsPixelFormat format{c.flags, c.fourCC, c.bits, c.masks[0], c.masks[1], c.masks[2], c.masks[3]};
+        const DdsPixelFormat format{c.flags,    c.fourCC,   c.bits,    c.masks[0],
+                                    c.masks[1], c.masks[2], c.masks[3]};
         EXPECT_EQ(DdsFormatFromPixelFormat(format), c.expected)
             << std::hex << "flags " << c.flags << " bits " << std::dec << c.bits << " fourCC " << c.fourCC;
     }
@@ -281,11 +299,12 @@ TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
 
 TEST(DdsFormat, SizesOnePixelOfEveryFormatFamily) {
     const std::pair<dxgi::Format, std::uint32_t> cases[] = {
-        {0, 0},   {1, 128}, {2, 128}, {6, 96},  {10, 64}, {16, 64}, {20, 64},  {24, 32},  {28, 32}, {41, 32},
-        {45, 32}, {49, 16}, {56, 16}, {61, 8},  {65, 8},  {66, 1},  {67, 32},  {68, 32},  {71, 4},  {74, 8},
-        {77, 8},  {80, 4},  {83, 8},  {85, 16}, {87, 32}, {95, 8},  {98, 8},   {100, 32}, {102, 64},
-        {103, 12}, {104, 24}, {105, 24}, {106, 12}, {107, 32}, {108, 64}, {110, 12}, {113, 8}, {114, 16},
-        {115, 16}, {116, 0}, {130, 0}, {0xFFFFFFFF, 0},
+        {0, 0},    {1, 128},  {2, 128},  {6, 96},   {10, 64},  {16, 64},  {20, 64},
+        {24, 32},  {28, 32},  {41, 32},  {45, 32},  {49, 16},  {56, 16},  {61, 8},
+        {65, 8},   {66, 1},   {67, 32},  {68, 32},  {71, 4},   {74, 8},   {77, 8},
+        {80, 4},   {83, 8},   {85, 16},  {87, 32},  {95, 8},   {98, 8},   {100, 32},
+        {102, 64}, {103, 12}, {104, 24}, {105, 24}, {106, 12}, {107, 32}, {108, 64},
+        {110, 12}, {113, 8},  {114, 16}, {115, 16}, {116, 0},  {130, 0},  {0xFFFFFFFF, 0},
     };
     for (const auto& [format, bits] : cases) {
         EXPECT_EQ(DdsBitsPerPixel(format), bits) << format;
@@ -302,25 +321,25 @@ TEST(DdsFormat, SizesSurfacesOfEveryLayout) {
         std::uint64_t surfaceBytes;
     };
     const Case cases[] = {
-        {71, 5, 9, result::kOk, 16, 48},         // BC1: 2 x 3 blocks of 8 bytes
-        {80, 1, 1, result::kOk, 8, 8},           // BC4: one block
-        {81, 0, 4, result::kOk, 0, 0},           // no width, no blocks
-        {98, 4, 0, result::kOk, 16, 0},          // no height, no block rows
-        {74, 8, 8, result::kOk, 32, 64},         // BC2
-        {96, 2, 2, result::kOk, 16, 16},         // BC6H: one block
+        {71, 5, 9, result::kOk, 16, 48}, // BC1: 2 x 3 blocks of 8 bytes
+        {80, 1, 1, result::kOk, 8, 8},   // BC4: one block
+        {81, 0, 4, result::kOk, 0, 0},   // no width, no blocks
+        {98, 4, 0, result::kOk, 16, 0},  // no height, no block rows
+        {74, 8, 8, result::kOk, 32, 64}, // BC2
+        {96, 2, 2, result::kOk, 16, 16}, // BC6H: one block
         {99, 2048, 2048, result::kOk, 8192, 4194304},
-        {68, 3, 2, result::kOk, 8, 16},          // R8G8_B8G8: pairs of pixels in 4 bytes
-        {107, 4, 3, result::kOk, 8, 24},         // YUY2
-        {108, 3, 2, result::kOk, 16, 32},        // Y210
-        {110, 8, 3, result::kOk, 8, 48},         // NV11: two planes of rows
-        {103, 4, 4, result::kOk, 4, 24},         // NV12: luma plus half-size chroma
+        {68, 3, 2, result::kOk, 8, 16},   // R8G8_B8G8: pairs of pixels in 4 bytes
+        {107, 4, 3, result::kOk, 8, 24},  // YUY2
+        {108, 3, 2, result::kOk, 16, 32}, // Y210
+        {110, 8, 3, result::kOk, 8, 48},  // NV11: two planes of rows
+        {103, 4, 4, result::kOk, 4, 24},  // NV12: luma plus half-size chroma
         {103, 4, 3, result::kInvalidArgument, 0, 0},
-        {106, 2, 2, result::kOk, 2, 6},          // 420_OPAQUE
-        {104, 4, 2, result::kOk, 8, 24},         // P010
+        {106, 2, 2, result::kOk, 2, 6},  // 420_OPAQUE
+        {104, 4, 2, result::kOk, 8, 24}, // P010
         {105, 3, 5, result::kInvalidArgument, 0, 0},
-        {130, 4, 3, result::kOk, 4, 18},         // P208 at any height
-        {28, 3, 5, result::kOk, 12, 60},         // 32 bits per pixel
-        {66, 9, 2, result::kOk, 2, 4},           // one bit per pixel, rounded up to bytes
+        {130, 4, 3, result::kOk, 4, 18}, // P208 at any height
+        {28, 3, 5, result::kOk, 12, 60}, // 32 bits per pixel
+        {66, 9, 2, result::kOk, 2, 4},   // one bit per pixel, rounded up to bytes
         {2, 16384, 16384, result::kOk, 262144, 4294967296},
         {0, 4, 4, result::kInvalidArgument, 0, 0},
         {200, 4, 4, result::kInvalidArgument, 0, 0},

@@ -1,18 +1,16 @@
 #include "assets/model_text.h"
-
 #include "assets/stream_model_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 bool SameVertex(const ModelVertex& a, const ModelVertex& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v && a.nx == b.nx && a.ny == b.ny &&
-           a.nz == b.nz;
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.u == b.u && a.v == b.v && a.nx == b.nx &&
+           a.ny == b.ny && a.nz == b.nz;
 }
 
 std::vector<ModelVertex> Parse(const std::string& text, bool expectSuccess = true) {
@@ -27,8 +25,8 @@ std::string ShippedLayout(const std::vector<ModelVertex>& vertices) {
     std::string text = "Vertex Count: " + std::to_string(vertices.size()) + "\n\nData:\n\n";
     char line[128];
     for (const ModelVertex& v : vertices) {
-        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", v.x, v.y, v.z, v.u,
-                      v.v, v.nx, v.ny, v.nz);
+        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", v.x, v.y, v.z,
+                      v.u, v.v, v.nx, v.ny, v.nz);
         text += line;
     }
     return text;
@@ -76,7 +74,8 @@ TEST(ModelText, DiscardsTheTwoCharactersAfterTheSecondColonWhateverTheyAre) {
     EXPECT_EQ(vertices[0].x, 0.5f) << "the \"12\" is lost";
     EXPECT_EQ(vertices[0].nz, 8.0f);
 
-    EXPECT_EQ(Parse("Count: 1 Data:\n1 2 3 4 5 6 7 8 9")[0].x, 2.0f) << "\"\\n1\" is lost, the next number is x";
+    EXPECT_EQ(Parse("Count: 1 Data:\n1 2 3 4 5 6 7 8 9")[0].x, 2.0f)
+        << "\"\\n1\" is lost, the next number is x";
 }
 
 TEST(ModelText, ReadsACountOfZeroAsNoVertices) {
@@ -85,18 +84,18 @@ TEST(ModelText, ReadsACountOfZeroAsNoVertices) {
 
 TEST(ModelText, RejectsTextThatIsNotAModel) {
     const std::string rejected[] = {
-        "",                                                   // no colon at all
-        "Vertex Count 3 Data 1 2 3 4 5 6 7 8",                // no colon at all
-        "Vertex Count: 1 Data 1 2 3 4 5 6 7 8",               // no second colon
-        "Vertex Count: 1\nData:",                             // nothing to discard after it
-        "Vertex Count: 0\nData:\n",                           // one character where two are discarded
-        "Vertex Count: three\n\nData:\n\n",                   // the count is not a number
-        "Vertex Count: -1\n\nData:\n\n1 2 3 4 5 6 7 8",       // a negative count
-        "Vertex Count: 2\n\nData:\n\n1 2 3 4 5 6 7 8",        // one record missing
-        "Vertex Count: 1\n\nData:\n\n1 2 3 4 5 6 7",          // one number missing
-        "Vertex Count: 1\n\nData:\n\n1 2 3 x 5 6 7 8",        // a malformed number
-        "Vertex Count: 1\n\nData:\n\n1 2 3 4e 5 6 7 8",       // an incomplete number
-        "Vertex Count: 1\n\nData:\n\n1 2 3 4 5 6 7 1e39",     // a number beyond the float range
+        "",                                               // no colon at all
+        "Vertex Count 3 Data 1 2 3 4 5 6 7 8",            // no colon at all
+        "Vertex Count: 1 Data 1 2 3 4 5 6 7 8",           // no second colon
+        "Vertex Count: 1\nData:",                         // nothing to discard after it
+        "Vertex Count: 0\nData:\n",                       // one character where two are discarded
+        "Vertex Count: three\n\nData:\n\n",               // the count is not a number
+        "Vertex Count: -1\n\nData:\n\n1 2 3 4 5 6 7 8",   // a negative count
+        "Vertex Count: 2\n\nData:\n\n1 2 3 4 5 6 7 8",    // one record missing
+        "Vertex Count: 1\n\nData:\n\n1 2 3 4 5 6 7",      // one number missing
+        "Vertex Count: 1\n\nData:\n\n1 2 3 x 5 6 7 8",    // a malformed number
+        "Vertex Count: 1\n\nData:\n\n1 2 3 4e 5 6 7 8",   // an incomplete number
+        "Vertex Count: 1\n\nData:\n\n1 2 3 4 5 6 7 1e39", // a number beyond the float range
     };
     for (const std::string& text : rejected) {
         EXPECT_TRUE(Parse(text, false).empty());
@@ -108,8 +107,8 @@ TEST(ModelText, RejectsCountsTheTextCannotHoldWithoutAllocatingForThem) {
     const std::string counts[] = {"2147483647", "2147483648", "99999999999999999999", "-2147483648"};
     for (const std::string& count : counts) {
         std::vector<ModelVertex> vertices;
-        EXPECT_FALSE(ParseModelVertices("Vertex Count: " + count + "\n\nData:\n\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17",
-                                        vertices))
+        EXPECT_FALSE(ParseModelVertices(
+            "Vertex Count: " + count + "\n\nData:\n\n1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", vertices))
             << count;
         EXPECT_EQ(vertices.capacity(), 0u) << count;
     }

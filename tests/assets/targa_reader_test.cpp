@@ -1,16 +1,15 @@
 #include "assets/targa_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 // A TGA header (uncompressed true colour, bottom-left origin) followed by `pixels` as stored.
-std::string TargaFile(std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel, const std::string& pixels,
-                      const std::string& idField = "") {
+std::string TargaFile(std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel,
+                      const std::string& pixels, const std::string& idField = "") {
     std::string file(18, '\0');
     file[0] = static_cast<char>(idField.size());
     file[2] = 2;
@@ -30,7 +29,8 @@ std::span<const std::byte> Bytes(const std::string& file) {
 // Reads from memory, optionally without telling its size, and records the largest read asked for.
 class RecordingSource final : public ByteSource {
 public:
-    RecordingSource(const std::string& file, bool sizeKnown) : m_memory(Bytes(file)), m_left(file.size()), m_sizeKnown(sizeKnown) {}
+    RecordingSource(const std::string& file, bool sizeKnown)
+        : m_memory(Bytes(file)), m_left(file.size()), m_sizeKnown(sizeKnown) {}
 
     std::size_t Read(std::span<std::byte> target) override {
         largestRead = std::max(largestRead, target.size());
@@ -67,10 +67,11 @@ Decoded Read(const std::string& file, bool keepRowOrder, bool sizeKnown = true) 
 }
 
 // Stored BGRA of four distinct pixels P0 P1 / P2 P3, and their RGBA.
-const std::string kP0 = "\x01\x02\x03\x04", kP1 = "\x11\x12\x13\x14", kP2 = "\x21\x22\x23\x24", kP3 = "\x31\x32\x33\x34";
+const std::string kP0 = "\x01\x02\x03\x04", kP1 = "\x11\x12\x13\x14", kP2 = "\x21\x22\x23\x24",
+                  kP3 = "\x31\x32\x33\x34";
 std::vector<std::uint8_t> Rgba(const std::string& bgra) {
-    return {static_cast<std::uint8_t>(bgra[2]), static_cast<std::uint8_t>(bgra[1]), static_cast<std::uint8_t>(bgra[0]),
-            static_cast<std::uint8_t>(bgra[3])};
+    return {static_cast<std::uint8_t>(bgra[2]), static_cast<std::uint8_t>(bgra[1]),
+            static_cast<std::uint8_t>(bgra[0]), static_cast<std::uint8_t>(bgra[3])};
 }
 std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
     std::vector<std::uint8_t> all;
@@ -98,7 +99,8 @@ TEST(TargaReader, ConvertsToRgbaInEitherRowOrder) {
         ASSERT_TRUE(decoded.ok);
         EXPECT_EQ(decoded.width, 2);
         EXPECT_EQ(decoded.height, 2);
-        EXPECT_EQ(decoded.pixels, c.expected) << "keepRowOrder " << c.keepRowOrder << " sizeKnown " << c.sizeKnown;
+        EXPECT_EQ(decoded.pixels, c.expected)
+            << "keepRowOrder " << c.keepRowOrder << " sizeKnown " << c.sizeKnown;
     }
 }
 
@@ -108,25 +110,28 @@ TEST(TargaReader, ReadsANonPowerOfTwoImage) {
     for (std::size_t i = 0; i < stored.size(); ++i) {
         stored[i] = static_cast<char>((i * 7 + i / 4099) & 0xFF);
     }
-    const Decoded decoded = Read(TargaFile(width, height, 32, stored), false);
-    ASSERT_TRUE(decoded.ok);
-    ASSERT_EQ(decoded.pixels.size(), stored.size());
-    const std::size_t rowBytes = std::size_t{width} * 4;
-    for (std::size_t row : {std::size_t{0}, std::size_t{1}, std::size_t{191}, std::size_t{382}}) {
-        for (std::size_t x : {std::size_t{0}, std::size_t{517}, std::size_t{1055}}) {
-            const std::size_t out = row * rowBytes + x * 4;
-            const std::size_t in = (height - 1 - row) * rowBytes + x * 4;
-            EXPECT_EQ(decoded.pixels[out + 0], static_cast<std::uint8_t>(stored[in + 2]));
-            EXPECT_EQ(decoded.pixels[out + 1], static_cast<std::uint8_t>(stored[in + 1]));
-            EXPECT_EQ(decoded.pixels[out + 2], static_cast<std::uint8_t>(stored[in + 0]));
-            EXPECT_EQ(decoded.pixels[out + 3], static_cast<std::uint8_t>(stored[in + 3]));
+    for (bool sizeKnown : {true, false}) {
+        const Decoded decoded = Read(TargaFile(width, height, 32, stored), false, sizeKnown);
+        ASSERT_TRUE(decoded.ok);
+        ASSERT_EQ(decoded.pixels.size(), stored.size());
+        const std::size_t rowBytes = std::size_t{width} * 4;
+        for (std::size_t row : {std::size_t{0}, std::size_t{1}, std::size_t{191}, std::size_t{382}}) {
+            for (std::size_t x : {std::size_t{0}, std::size_t{517}, std::size_t{1055}}) {
+                const std::size_t out = row * rowBytes + x * 4;
+                const std::size_t in = (height - 1 - row) * rowBytes + x * 4;
+                EXPECT_EQ(decoded.pixels[out + 0], static_cast<std::uint8_t>(stored[in + 2]));
+                EXPECT_EQ(decoded.pixels[out + 1], static_cast<std::uint8_t>(stored[in + 1]));
+                EXPECT_EQ(decoded.pixels[out + 2], static_cast<std::uint8_t>(stored[in + 0]));
+                EXPECT_EQ(decoded.pixels[out + 3], static_cast<std::uint8_t>(stored[in + 3]));
+            }
         }
     }
 }
 
 TEST(TargaReader, FailsOnAnythingButThirtyTwoBitsWithTheSizeAlreadySet) {
     for (int bits : {24, 16, 8, 0, 33}) {
-        const Decoded decoded = Read(TargaFile(3, 5, static_cast<std::uint8_t>(bits), std::string(3 * 5 * 4, 'x')), true);
+        const Decoded decoded =
+            Read(TargaFile(3, 5, static_cast<std::uint8_t>(bits), std::string(3 * 5 * 4, 'x')), true);
         EXPECT_FALSE(decoded.ok) << bits;
         EXPECT_EQ(decoded.width, 3) << bits;
         EXPECT_EQ(decoded.height, 5) << bits;
@@ -158,14 +163,15 @@ TEST(TargaReader, FailsOnFilesCutShortWithoutAllocatingForTheirHeaders) {
         {"a pixel block cut short", TargaFile(2, 2, 32, std::string(15, 'x'))},
         {"a header claiming 8192 x 8192", TargaFile(8192, 8192, 32, std::string(64, 'x'))},
         {"a header claiming 65535 x 65535", TargaFile(65535, 65535, 32, std::string(64, 'x'))},
-        {"a header claiming 65535 x 8192, just above 2 GiB", TargaFile(65535, 8192, 32, std::string(64, 'x'))},
+        {"a header claiming 65535 x 8192, just above 2 GiB",
+         TargaFile(65535, 8192, 32, std::string(64, 'x'))},
     };
     for (const Case& c : cases) {
         for (bool sizeKnown : {true, false}) {
             const Decoded decoded = Read(c.file, true, sizeKnown);
             EXPECT_FALSE(decoded.ok) << c.what;
             EXPECT_TRUE(decoded.pixels.empty()) << c.what;
-            EXPECT_LE(decoded.largestRead, std::size_t{1} << 20) << c.what << " sizeKnown " << sizeKnown;
+            EXPECT_LE(decoded.largestRead, std::size_t{64} << 10) << c.what << " sizeKnown " << sizeKnown;
         }
     }
 }
