@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> mp3 = music::EncodeMp3(mix, kBitRateKbps);
         const double encoding = SecondsSince(start) - synthesis - mastering;
 
-        std::filesystem::create_directories(output.parent_path());
+        if (output.has_parent_path()) std::filesystem::create_directories(output.parent_path());
         const std::filesystem::path partial = output.string() + ".partial";
         {
             std::ofstream file(partial, std::ios::binary | std::ios::trunc);

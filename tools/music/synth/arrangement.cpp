@@ -31,7 +31,7 @@ double Pitch(const char* name) {
 struct Chord {
     double start;
     const char* root;                   // bass note
-    std::initializer_list<const char*> voicing;  // pad notes, low to high
+    std::vector<const char*> voicing;   // pad notes, low to high
 };
 
 const std::vector<Chord>& Harmony() {
@@ -73,7 +73,7 @@ const std::vector<Chord>& Harmony() {
     return chords;
 }
 
-constexpr double kFinalChordLength = 1.6;  // the last chord is released at 57.6 s
+constexpr double kFinalChordLength = 1.2;  // the last chord is released at 57.2 s
 
 std::size_t ChordIndexAt(double t) {
     const auto& chords = Harmony();
@@ -140,34 +140,53 @@ StereoBuffer Pads(std::size_t frames) {
         const double start = chords[i].start;
         const double length = ChordEnd(i) - start;
         // The whole demo fades in over six seconds; the music swells with it.
-        double velocity = start < 9.0 ? 1.0 : (start < 21.0 ? 0.95 : 0.8);
-        if (start >= 44.0 && start < 48.0) velocity = 1.0;
-        if (start >= 52.0) velocity = 0.9;
+        // Pads carry the intro and the break and step back under the beat.
+        double velocity = Curve({{0.0, 0.62}, {11.0, 0.55}, {20.0, 0.55}, {21.0, 0.42}, {43.0, 0.42},
+                                 {44.0, 0.6}, {47.0, 0.6}, {48.0, 0.48}, {51.0, 0.48}, {52.0, 0.4}, {56.0, 0.22}},
+                                start);
         for (const char* name : chords[i].voicing) {
             Note note{start, length, Pitch(name), velocity};
             (start == 0.0 ? intro : body).push_back(note);
         }
     }
     // The low D under the swell.
-    intro.push_back({0.0, 9.25, Pitch("D2"), 0.8});
+    intro.push_back({0.0, 9.25, Pitch("D2"), 0.45});
     auto cutoff = [](double t) {
         return Curve({{0.0, 220.0}, {6.0, 1500.0}, {9.25, 2000.0}, {21.0, 2600.0}, {43.9, 2400.0},
                       {44.0, 1200.0}, {47.9, 4200.0}, {52.0, 3200.0}, {58.0, 900.0}},
                      t);
     };
-    RenderPad(out, intro, Adsr{4.5, 1.0, 1.0, 0.5}, cutoff, 0xA11CEu);
+    // The swell: a linear attack shaped once more by a linear ramp rises evenly to the ear,
+    // from true silence.
+    StereoBuffer swell(frames);
+    RenderPad(swell, intro, Adsr{4.5, 1.0, 1.0, 0.5}, cutoff, 0xA11CEu);
+    const std::size_t rampEnd = SecondsToFrame(4.5);
+    for (std::size_t i = 0; i < rampEnd; ++i) {
+        const float ramp = static_cast<float>(i) / static_cast<float>(rampEnd);
+        swell.left[i] *= ramp;
+        swell.right[i] *= ramp;
+    }
+    out.Mix(swell, 1.0f);
     RenderPad(out, body, Adsr{0.12, 1.0, 1.0, 0.35}, cutoff, 0xB0B5u);
     return out;
 }
 
-std::vector<Note> MotifNotes() {
+// Rising with the planet, one short note every beat from 4.25 s.
+std::vector<Note> RisingMotifNotes() {
     std::vector<Note> notes;
-    // Rising with the planet, one note every beat from 4.25 s; it lands on A5 at 9.25 s.
     const char* rise[] = {"A3", "D4", "E4", "F4", "A4", "C5", "D5", "E5", "F5", "G5"};
     for (int i = 0; i < 10; ++i) {
-        notes.push_back({4.25 + kBeatSeconds * i, 0.45, Pitch(rise[i]), 0.55 + 0.03 * i});
+        notes.push_back({4.25 + kBeatSeconds * i, 0.3, Pitch(rise[i]), 0.5 + 0.025 * i});
     }
-    notes.push_back({9.25, 1.5, Pitch("A5"), 0.95});
+    return notes;
+}
+
+// Long bell notes: the landing of the motif as the planet comes to rest at 9.25 s, the moon, the
+// swing and the farewell.
+std::vector<Note> RingingBellNotes() {
+    std::vector<Note> notes;
+    notes.push_back({9.25, 1.5, Pitch("A5"), 1.0});
+    notes.push_back({9.25, 1.5, Pitch("F4"), 0.5});
     // The moon's chime.
     notes.push_back({11.0, 1.0, Pitch("D6"), 0.55});
     notes.push_back({11.0, 1.0, Pitch("A5"), 0.35});
@@ -175,14 +194,14 @@ std::vector<Note> MotifNotes() {
     const char* swing[] = {"G4", "B4", "C5", "E5", "G5", "B5", "C6", "E6",
                            "F#4", "A4", "D5", "E5", "F#5", "A5", "D6", "E6"};
     for (int i = 0; i < 16; ++i) {
-        notes.push_back({44.0 + 0.25 * i, 0.2, Pitch(swing[i]), 0.45 + 0.02 * (i % 8)});
+        notes.push_back({44.0 + 0.25 * i, 0.2, Pitch(swing[i]), 0.4 + 0.02 * (i % 8)});
     }
     notes.push_back({48.0, 1.5, Pitch("B5"), 0.8});
     // Farewell over the last chords.
     notes.push_back({54.0, 0.8, Pitch("F#5"), 0.5});
     notes.push_back({54.5, 0.8, Pitch("A5"), 0.45});
-    notes.push_back({56.0, 1.6, Pitch("E5"), 0.7});
-    notes.push_back({56.0, 1.6, Pitch("B5"), 0.45});
+    notes.push_back({56.0, 1.2, Pitch("E5"), 0.6});
+    notes.push_back({56.0, 1.2, Pitch("B5"), 0.4});
     return notes;
 }
 
@@ -208,7 +227,7 @@ std::vector<Note> ArpeggioNotes() {
 std::vector<Note> LeadNotes() {
     struct Line {
         double bar;
-        std::initializer_list<std::pair<double, std::pair<double, const char*>>> notes;  // beat, (beats, pitch)
+        std::vector<std::pair<double, std::pair<double, const char*>>> notes;  // beat, (beats, pitch)
     };
     static const Line lines[] = {
         {27.0, {{0, {1.5, "D5"}}, {1.5, {0.5, "C5"}}, {2, {1, "A4"}}, {3, {0.5, "F4"}}, {3.5, {0.5, "A4"}}}},
@@ -258,9 +277,9 @@ std::vector<Note> BassNotes() {
     notes.push_back({44.0, 1.95, Pitch("C2"), 0.8});
     notes.push_back({46.0, 1.95, Pitch("D2"), 0.8});
     drive(48.0, 52.0);
-    notes.push_back({52.0, 1.9, Pitch("G1"), 0.75});
-    notes.push_back({54.0, 1.9, Pitch("D2"), 0.7});
-    notes.push_back({56.0, kFinalChordLength, Pitch("E2"), 0.75});
+    notes.push_back({52.0, 1.9, Pitch("G1"), 0.55});
+    notes.push_back({54.0, 1.9, Pitch("D2"), 0.42});
+    notes.push_back({56.0, kFinalChordLength, Pitch("E2"), 0.35});
     return notes;
 }
 
@@ -278,14 +297,16 @@ DrumScore Drums() {
         part.push_back({t, 0.0, pitch, std::clamp(human.Vary(velocity, 0.06), 0.0, 1.0)});
     };
     // Four on the floor while the ships fly; the break and the ending leave room.
+    // The ships' cues are accented; tom runs and rolls take the kick's place in their beats.
+    auto kickVelocity = [](double t) { return IsNear(t, {21.0, 27.0, 33.0, 35.0, 40.0, 44.0, 48.0}) ? 1.0 : 0.88; };
     for (double t : Grid(21.0, 44.0, 0.5)) {
-        if (IsNear(t, {39.5, 43.5})) continue;  // fills
-        hit(d.kick, t, 1.0);
+        if (IsNear(t, {26.5, 32.5, 34.5, 39.5, 43.5})) continue;
+        hit(d.kick, t, kickVelocity(t));
     }
     hit(d.kick, 44.0, 1.0);
-    for (double t : Grid(48.0, 52.0, 0.5)) hit(d.kick, t, 1.0);
+    for (double t : Grid(48.0, 52.0, 0.5)) hit(d.kick, t, kickVelocity(t));
     for (double t : {52.0, 53.0}) hit(d.kick, t, 0.85);
-    hit(d.kick, 56.0, 0.55);
+    hit(d.kick, 56.0, 0.4);
 
     // Backbeat from the second ship on (bars of four beats starting on whole seconds).
     for (double t : Grid(27.5, 44.0, 1.0)) {
@@ -321,12 +342,13 @@ DrumScore Drums() {
     // break; the break ends with a long roll as the view settles.
     static constexpr double kToms[] = {210.0, 210.0, 165.0, 165.0, 130.0, 130.0, 100.0, 100.0};
     for (int i = 0; i < 8; ++i) hit(d.tom, 26.0 + 0.125 * i, 0.75 + 0.03 * i, kToms[i]);
-    for (int i = 0; i < 8; ++i) hit(d.snare, 32.0 + 0.125 * i, 0.45 + 0.07 * i);
+    // Rolls overlap their hits' tails, so they climb to less than a full hit.
+    for (int i = 0; i < 8; ++i) hit(d.snare, 32.0 + 0.125 * i, 0.35 + 0.05 * i);
     for (int i = 0; i < 4; ++i) hit(d.tom, 34.5 + 0.125 * i, 0.8, kToms[2 * i]);
-    for (int i = 0; i < 16; ++i) hit(d.snare, 39.0 + 0.0625 * i, 0.35 + 0.045 * i);
-    for (int i = 0; i < 4; ++i) hit(d.snare, 43.5 + 0.125 * i, 0.6 + 0.1 * i);
-    for (int i = 0; i < 8; ++i) hit(d.snare, 47.0 + 0.0625 * i, 0.2 + 0.04 * i);
-    for (int i = 0; i < 8; ++i) hit(d.snare, 47.5 + 0.0625 * i, 0.55 + 0.055 * i);
+    for (int i = 0; i < 16; ++i) hit(d.snare, 39.0 + 0.0625 * i, 0.2 + 0.025 * i);
+    for (int i = 0; i < 4; ++i) hit(d.snare, 43.5 + 0.125 * i, 0.45 + 0.08 * i);
+    for (int i = 0; i < 8; ++i) hit(d.snare, 47.0 + 0.0625 * i, 0.12 + 0.025 * i);
+    for (int i = 0; i < 8; ++i) hit(d.snare, 47.5 + 0.0625 * i, 0.3 + 0.03 * i);
 
     for (double t : {21.0, 27.0, 33.0, 35.0, 40.0, 44.0, 48.0}) hit(d.crash, t, t == 35.0 ? 0.8 : 1.0);
     hit(d.crash, 52.0, 0.6);
@@ -377,7 +399,8 @@ std::vector<Stem> RenderStems() {
     }
     {
         StereoBuffer bells(frames);
-        RenderBell(bells, MotifNotes(), 0.1, 1.6);
+        RenderBell(bells, RisingMotifNotes(), 0.1, 0.35);
+        RenderBell(bells, RingingBellNotes(), 0.1, 1.6);
         stems.push_back({"bells", WithEffects(bells, 0.75, 0.45, 0.4, reverbSend, 0.55)});
     }
     {
@@ -418,10 +441,10 @@ std::vector<Stem> RenderStems() {
     }
     {
         StereoBuffer risers(frames);
-        RenderRiser(risers, 17.0, 4.0, 0.5, 0x71u);
-        RenderRiser(risers, 33.0, 2.0, 0.25, 0x72u);
-        RenderRiser(risers, 37.0, 3.0, 0.4, 0x73u);
-        RenderRiser(risers, 46.0, 2.0, 0.45, 0x74u);
+        RenderRiser(risers, 17.0, 4.0, 0.16, 0x71u);
+        RenderRiser(risers, 33.0, 2.0, 0.08, 0x72u);
+        RenderRiser(risers, 37.0, 3.0, 0.12, 0x73u);
+        RenderRiser(risers, 46.0, 2.0, 0.14, 0x74u);
         stems.push_back({"risers", WithEffects(risers, 0.0, 0.0, 0.0, reverbSend, 0.3)});
     }
     stems.push_back({"reverb", Reverb(reverbSend, 2.4, 5500.0, 0.025)});

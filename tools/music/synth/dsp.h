@@ -157,7 +157,7 @@ struct Adsr {
         const double a = std::fmax(attack, 0.003);
         auto held = [&](double u) {
             if (u < a) return u / a;
-            const double d = std::fmax(decay, 1e-4);
+            const double d = std::fmax(decay, 0.003);
             return sustain + (1.0 - sustain) * std::exp(-(u - a) / d);
         };
         if (t < 0.0) return 0.0;

@@ -111,7 +111,7 @@ void RenderPluck(StereoBuffer& out, const std::vector<Note>& notes, double pan,
                 filter.Set(base * (1.0 + 3.0 * DecayFor(t, 0.07)), 0.9);
             }
             const float raw = 0.5f * (a.Next() + b.Next());
-            const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity * 0.26);
+            const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity * 0.65);
             out.Add(frame, env * filter.Low(raw), gains);
         });
     }
@@ -137,7 +137,7 @@ void RenderLead(StereoBuffer& out, const std::vector<Note>& notes) {
                 filter.Set(2400.0 + 2200.0 * DecayFor(t, 0.12), 0.75);
             }
             const float raw = 0.5f * (a.Next() + b.Next()) + 0.35f * sub.Next();
-            const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity * 0.2);
+            const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity * 0.34);
             out.Add(frame, env * filter.Low(raw), centre);
         });
     }
@@ -157,7 +157,7 @@ void RenderBass(StereoBuffer& out, const std::vector<Note>& notes) {
             }
             const float raw = fundamental.Next() + 0.55f * filter.Low(edge.Next());
             const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity);
-            out.Add(frame, 0.42f * Saturate(1.3f * env * raw), centre);
+            out.Add(frame, 0.5f * Saturate(1.3f * env * raw), centre);
         });
     }
 }
@@ -210,13 +210,15 @@ void RenderHiHat(StereoBuffer& out, const std::vector<Note>& hits, double pan, b
     const double length = 7.0 * tau;
     for (const Note& hit : hits) {
         StateVariableFilter highPass, sheen;
+        OnePoleLowPass top;
         highPass.Set(7800.0, 0.8);
-        sheen.Set(11000.0, 1.4);
+        sheen.Set(10000.0, 1.4);
+        top.Set(13000.0);
         ForEachSample(out.Frames(), hit.start, length, [&](std::size_t frame, double t) {
             const float n = noise.Next();
             const double attack = std::fmin(1.0, t / 0.0005);
             const double fadeOut = std::fmin(1.0, (length - t) / (0.2 * length));
-            const double s = highPass.High(n) + 0.5 * sheen.Band(n);
+            const double s = top.Process(highPass.High(n) + 0.5f * sheen.Band(n));
             out.Add(frame, static_cast<float>(hit.velocity * 0.16 * attack * fadeOut * DecayFor(t, tau) * s), gains);
         });
     }
@@ -232,7 +234,7 @@ void RenderTom(StereoBuffer& out, const std::vector<Note>& hits, double pan) {
             const double attack = std::fmin(1.0, t / 0.001);
             const double fadeOut = std::fmin(1.0, (0.6 - t) / 0.06);
             const double s = std::sin(kTwoPi * phase) + 0.25 * std::sin(2.0 * kTwoPi * phase) * DecayFor(t, 0.05);
-            out.Add(frame, static_cast<float>(hit.velocity * 0.5 * attack * fadeOut * DecayFor(t, 0.2) * s), gains);
+            out.Add(frame, static_cast<float>(hit.velocity * 0.36 * attack * fadeOut * DecayFor(t, 0.2) * s), gains);
         });
     }
 }

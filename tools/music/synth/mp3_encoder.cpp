@@ -33,6 +33,10 @@ std::vector<std::uint8_t> EncodeMp3(const StereoBuffer& audio, int kilobitsPerSe
     Check(lame_set_quality(gf, 2), "quality");  // near-best psychoacoustics at a modest cost
     Check(lame_set_bWriteVbrTag(gf, 1), "info tag");
     Check(lame_init_params(gf), "parameters");
+    // LAME quietly rounds a rate Layer III does not have to the nearest one it has.
+    if (lame_get_brate(gf) != kilobitsPerSecond || lame_get_out_samplerate(gf) != static_cast<int>(kSampleRate)) {
+        throw std::runtime_error("LAME cannot encode " + std::to_string(kilobitsPerSecond) + " kbit/s at this rate");
+    }
 
     std::vector<std::uint8_t> mp3;
     constexpr int kChunk = 8192;
