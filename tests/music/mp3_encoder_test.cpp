@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <fstream>
 #include <string>
+
+#include "external_tools.h"
+#include "support/temp_dir.h"
 
 #include "synth/mp3_encoder.h"
 
@@ -29,6 +33,27 @@ TEST(EncodeMp3, WritesConstantBitRateFramesWithAnInfoTag) {
     EXPECT_EQ(firstFrame.substr(36, 4), "Info");
     // About 24,000 bytes a second, plus the tag frame and the encoder's padding.
     EXPECT_NEAR(static_cast<double>(mp3.size()), 2.0 * 24000.0, 2000.0);
+}
+
+TEST(EncodeMp3, KeepsTheLevelItWasGiven) {
+    // A half-scale 1 kHz tone must decode at half scale (LAME's presets would lower it by 0.3 dB).
+    music::StereoBuffer audio(music::SecondsToFrame(3.0));
+    for (std::size_t i = 0; i < audio.Frames(); ++i) {
+        const double t = static_cast<double>(i) / music::kSampleRate;
+        audio.left[i] = audio.right[i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * t));
+    }
+    const std::vector<std::uint8_t> mp3 = music::EncodeMp3(audio, 192);
+    testing_support::ScopedWorkingDirectory dir;
+    {
+        std::ofstream file("tone.mp3", std::ios::binary);
+        file.write(reinterpret_cast<const char*>(mp3.data()), static_cast<std::streamsize>(mp3.size()));
+    }
+    const std::vector<float> decoded = music_test::DecodeStereo((dir.Path() / "tone.mp3").string());
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = 2 * 44100; i < decoded.size() - 2 * 22050; ++i, ++count) sum += static_cast<double>(decoded[i]) * decoded[i];
+    const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(count));
+    EXPECT_NEAR(rmsDb, 20.0 * std::log10(0.5 / std::sqrt(2.0)), 0.05);
 }
 
 TEST(EncodeMp3, RefusesABitRateLayerIIIDoesNotHave) {

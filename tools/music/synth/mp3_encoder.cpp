@@ -38,14 +38,24 @@ std::vector<std::uint8_t> EncodeMp3(const StereoBuffer& audio, int kilobitsPerSe
         throw std::runtime_error("LAME cannot encode " + std::to_string(kilobitsPerSecond) + " kbit/s at this rate");
     }
 
+    // LAME's bit-rate presets turn the input down a little (to 0.97 at 192 kbit/s) as headroom
+    // against clipping. The master already holds its own true-peak ceiling, and that scaling
+    // would only make the track quieter than it was mastered, so it is undone here.
+    const float undoPresetScale = 1.0f / lame_get_scale(gf);
+
     std::vector<std::uint8_t> mp3;
     constexpr int kChunk = 8192;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(kChunk + kChunk / 4 + 7200));
+    std::vector<float> left(kChunk), right(kChunk);
     const std::size_t frames = audio.Frames();
     for (std::size_t offset = 0; offset < frames; offset += kChunk) {
         const int count = static_cast<int>(std::min<std::size_t>(kChunk, frames - offset));
-        const int written = lame_encode_buffer_ieee_float(gf, audio.left.data() + offset, audio.right.data() + offset,
-                                                          count, buffer.data(), static_cast<int>(buffer.size()));
+        for (int i = 0; i < count; ++i) {
+            left[static_cast<std::size_t>(i)] = audio.left[offset + static_cast<std::size_t>(i)] * undoPresetScale;
+            right[static_cast<std::size_t>(i)] = audio.right[offset + static_cast<std::size_t>(i)] * undoPresetScale;
+        }
+        const int written = lame_encode_buffer_ieee_float(gf, left.data(), right.data(), count, buffer.data(),
+                                                          static_cast<int>(buffer.size()));
         Check(written, "encoding");
         mp3.insert(mp3.end(), buffer.begin(), buffer.begin() + written);
     }
