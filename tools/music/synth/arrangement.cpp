@@ -149,8 +149,13 @@ StereoBuffer Pads(std::size_t frames) {
             (start == 0.0 ? intro : body).push_back(note);
         }
     }
-    // The low D under the swell.
+    // The low D under the swell, and the roots below the pad until the bass enters at 15 s.
     intro.push_back({0.0, 9.25, Pitch("D2"), 0.45});
+    for (std::size_t i = 0; i < chords.size() && chords[i].start < 15.0; ++i) {
+        if (chords[i].start > 0.0) {
+            body.push_back({chords[i].start, ChordEnd(i) - chords[i].start, Pitch(chords[i].root), 0.4});
+        }
+    }
     auto cutoff = [](double t) {
         return Curve({{0.0, 220.0}, {6.0, 1500.0}, {9.25, 2000.0}, {21.0, 2600.0}, {43.9, 2400.0},
                       {44.0, 1200.0}, {47.9, 4200.0}, {52.0, 3200.0}, {58.0, 900.0}},

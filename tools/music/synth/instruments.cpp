@@ -100,7 +100,7 @@ void RenderBell(StereoBuffer& out, const std::vector<Note>& notes, double pan, d
 void RenderPluck(StereoBuffer& out, const std::vector<Note>& notes, double pan,
                  const CutoffCurve& brightness) {
     const Pan gains = Pan::At(pan);
-    const Adsr envelope{0.002, 0.28, 0.0, 0.04};
+    const Adsr envelope{0.003, 0.28, 0.0, 0.04};
     for (const Note& note : notes) {
         const double hz = MidiToHz(note.pitch);
         SawOscillator a(hz, 0.0), b(MidiToHz(note.pitch + 0.08), 0.37);
