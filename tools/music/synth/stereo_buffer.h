@@ -31,7 +31,7 @@ struct StereoBuffer {
     std::size_t Frames() const { return left.size(); }
     double Seconds() const { return static_cast<double>(Frames()) / kSampleRate; }
 
-    void Add(std::size_t frame, float value, const struct Pan& pan);
+    void Add(std::size_t frame, float value, const Pan& pan);
 
     void Mix(const StereoBuffer& other, float gain) {
         const std::size_t n = std::min(Frames(), other.Frames());
