@@ -157,8 +157,8 @@ StereoBuffer Pads(std::size_t frames) {
         }
     }
     auto cutoff = [](double t) {
-        return Curve({{0.0, 220.0}, {6.0, 1500.0}, {9.25, 2000.0}, {21.0, 2600.0}, {43.9, 2400.0},
-                      {44.0, 1200.0}, {47.9, 4200.0}, {52.0, 3200.0}, {58.0, 900.0}},
+        return Curve({{0.0, 220.0}, {6.0, 2200.0}, {9.25, 3000.0}, {21.0, 3800.0}, {43.9, 3600.0},
+                      {44.0, 1800.0}, {47.9, 5500.0}, {52.0, 4200.0}, {58.0, 1000.0}},
                      t);
     };
     // The swell: a linear attack shaped once more by a linear ramp rises evenly to the ear,
@@ -411,8 +411,8 @@ std::vector<Stem> RenderStems() {
     {
         StereoBuffer pluck(frames);
         auto brightness = [](double t) {
-            return Curve({{11.0, 700.0}, {21.0, 1900.0}, {44.0, 2200.0}, {44.01, 1100.0}, {48.0, 2600.0},
-                          {52.0, 2200.0}, {56.0, 800.0}},
+            return Curve({{11.0, 900.0}, {21.0, 2600.0}, {44.0, 3000.0}, {44.01, 1500.0}, {48.0, 3400.0},
+                          {52.0, 2800.0}, {56.0, 1000.0}},
                          t);
         };
         RenderPluck(pluck, ArpeggioNotes(), -0.15, brightness);
@@ -460,6 +460,7 @@ StereoBuffer MixStems(const std::vector<Stem>& stems) {
     StereoBuffer mix(SecondsToFrame(kTrackSeconds));
     for (const Stem& stem : stems) mix.Mix(stem.audio, 1.0f);
     HighPass(mix, 28.0);
+    HighShelf(mix, 3500.0, 3.5);
     // Everything has decayed by 60 s; this last fade only guarantees digital silence at the end
     // of the file, whatever the reverb leaves.
     const std::size_t fadeStart = SecondsToFrame(59.2);

@@ -110,4 +110,16 @@ void HighPass(StereoBuffer& buffer, double cutoffHz) {
     }
 }
 
+void HighShelf(StereoBuffer& buffer, double cornerHz, double gainDb) {
+    // The input plus a scaled high-pass of itself: unity below the corner, the full lift above.
+    StateVariableFilter left, right;
+    left.Set(cornerHz, 0.7071);
+    right.Set(cornerHz, 0.7071);
+    const float lift = static_cast<float>(DbToGain(gainDb) - 1.0);
+    for (std::size_t i = 0; i < buffer.Frames(); ++i) {
+        buffer.left[i] += lift * left.High(buffer.left[i]);
+        buffer.right[i] += lift * right.High(buffer.right[i]);
+    }
+}
+
 }  // namespace music

@@ -20,4 +20,7 @@ void DuckUnderHits(StereoBuffer& buffer, const std::vector<double>& hitTimes, do
 // Removes rumble below `cutoffHz` (12 dB/octave).
 void HighPass(StereoBuffer& buffer, double cutoffHz);
 
+// Lifts everything above about `cornerHz` by `gainDb`: the mix's presence and air.
+void HighShelf(StereoBuffer& buffer, double cornerHz, double gainDb);
+
 }  // namespace music

@@ -125,7 +125,7 @@ void RenderLead(StereoBuffer& out, const std::vector<Note>& notes) {
         SawOscillator a(hz, 0.0), b(hz, 0.5);
         SineOscillator sub(hz, 0.0);
         StateVariableFilter filter;
-        filter.Set(2600.0, 0.75);
+        filter.Set(3400.0, 0.75);
         ForEachSample(out.Frames(), note.start, envelope.End(note.length), [&](std::size_t frame, double t) {
             if ((frame & (kControlBlock - 1)) == 0 || t == 0.0) {
                 // Vibrato fades in after the note has settled, as a player would.
@@ -134,7 +134,7 @@ void RenderLead(StereoBuffer& out, const std::vector<Note>& notes) {
                 a.SetFrequency(MidiToHz(note.pitch + bend - 0.06));
                 b.SetFrequency(MidiToHz(note.pitch + bend + 0.06));
                 sub.SetFrequency(MidiToHz(note.pitch + bend));
-                filter.Set(2400.0 + 2200.0 * DecayFor(t, 0.12), 0.75);
+                filter.Set(3400.0 + 2600.0 * DecayFor(t, 0.12), 0.75);
             }
             const float raw = 0.5f * (a.Next() + b.Next()) + 0.35f * sub.Next();
             const float env = static_cast<float>(envelope.Level(t, note.length) * note.velocity * 0.34);
