@@ -1,0 +1,190 @@
+#include "render/fade_overlay.h"
+
+#include "gpu/shader_compiler.h"
+
+#include <cstring>
+#include <string_view>
+
+const char* const kFadeVertexShaderText = R"(
+struct VertexInput
+{
+    float3 position : POSITION;
+    float2 texCoord : TEXCOORD0;
+};
+
+struct PixelInput
+{
+    float4 position : SV_POSITION;
+    float2 texCoord : TEXCOORD0;
+};
+
+PixelInput main(VertexInput input)
+{
+    PixelInput output;
+    output.position = float4(input.position, 1.0f);
+    output.texCoord = input.texCoord;
+    return output;
+}
+)";
+
+const char* const kFadePixelShaderText = R"(
+cbuffer ConstantBuffer : register(b0)
+{
+    float alpha;
+    float3 padding;
+};
+
+struct PixelInput
+{
+    float4 position : SV_POSITION;
+    float2 texCoord : TEXCOORD0;
+};
+
+float4 main(PixelInput input) : SV_Target
+{
+    return float4(0.0f, 0.0f, 0.0f, alpha);
+}
+)";
+
+namespace {
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+};
+
+// Clip-space corners in triangle-strip order, so the quad covers the viewport whatever the
+// scene's matrices.
+constexpr QuadVertex kQuad[4] = {
+    {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f},
+    {-1.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+    {1.0f, -1.0f, 0.0f, 1.0f, 1.0f},
+    {1.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+};
+static_assert(sizeof(kQuad) == 80);
+
+gpu::Blob* CompileOrNull(const char* text, const char* profile) {
+    gpu::Blob* code = nullptr;
+    // The overlay shows no compile errors anywhere.
+    if (gpu::Failed(gpu::CompileShader(std::string_view(text), nullptr, "main", profile, &code, nullptr))) {
+        return nullptr;
+    }
+    return code;
+}
+
+} // namespace
+
+bool FadeOverlay::Create(gpu::Device* device) {
+    if (device == nullptr) {
+        return false;
+    }
+    gpu::BufferDesc vertices;
+    vertices.byteWidth = sizeof(kQuad);
+    vertices.usage = gpu::Usage::Default;
+    vertices.bindFlags = gpu::kBindVertexBuffer;
+    const gpu::SubresourceData quad{kQuad, 0, 0};
+    gpu::SafeRelease(m_vertexBuffer);
+    if (gpu::Failed(device->CreateBuffer(vertices, &quad, &m_vertexBuffer))) {
+        return false;
+    }
+
+    gpu::BufferDesc constants;
+    constants.byteWidth = 16;
+    constants.usage = gpu::Usage::Dynamic;
+    constants.bindFlags = gpu::kBindConstantBuffer;
+    constants.cpuAccessFlags = gpu::kCpuAccessWrite;
+    gpu::SafeRelease(m_constantBuffer);
+    if (gpu::Failed(device->CreateBuffer(constants, nullptr, &m_constantBuffer))) {
+        return false;
+    }
+
+    gpu::BlendDesc blend;
+    gpu::RenderTargetBlendDesc& target = blend.renderTarget[0];
+    target.blendEnable = true;
+    target.srcBlend = gpu::BlendFactor::SrcAlpha;
+    target.destBlend = gpu::BlendFactor::InvSrcAlpha;
+    target.blendOp = gpu::BlendOp::Add;
+    target.srcBlendAlpha = gpu::BlendFactor::One;
+    target.destBlendAlpha = gpu::BlendFactor::Zero;
+    target.blendOpAlpha = gpu::BlendOp::Add;
+    target.renderTargetWriteMask = gpu::kColorWriteAll;
+    gpu::SafeRelease(m_blendState);
+    if (gpu::Failed(device->CreateBlendState(blend, &m_blendState))) {
+        return false;
+    }
+
+    gpu::Blob* vertexCode = CompileOrNull(kFadeVertexShaderText, "vs_4_0");
+    if (vertexCode == nullptr) {
+        return false;
+    }
+    gpu::SafeRelease(m_vertexShader);
+    gpu::Result result =
+        device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), &m_vertexShader);
+    if (gpu::Succeeded(result)) {
+        const gpu::InputElementDesc elements[] = {
+            {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
+            {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, 12, gpu::InputClassification::PerVertex, 0},
+        };
+        gpu::SafeRelease(m_inputLayout);
+        result = device->CreateInputLayout(elements, 2, vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
+                                           &m_inputLayout);
+    }
+    vertexCode->Release();
+    if (gpu::Failed(result)) {
+        return false;
+    }
+
+    gpu::Blob* pixelCode = CompileOrNull(kFadePixelShaderText, "ps_4_0");
+    if (pixelCode == nullptr) {
+        return false;
+    }
+    gpu::SafeRelease(m_pixelShader);
+    result = device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), &m_pixelShader);
+    pixelCode->Release();
+    return gpu::Succeeded(result);
+}
+
+void FadeOverlay::Update(float step) {
+    const float direction = m_targetAlpha > m_alpha ? 1.0f : -1.0f;
+    m_alpha += direction * step * m_fadeSpeed;
+    if ((direction > 0.0f && m_alpha >= m_targetAlpha) || (direction < 0.0f && m_alpha <= m_targetAlpha)) {
+        m_alpha = m_targetAlpha;
+        m_active = false;
+    }
+}
+
+void FadeOverlay::Draw(gpu::DeviceContext* context) {
+    // A partly created overlay draws nothing, rather than drawing with missing pieces.
+    if (context == nullptr || m_vertexBuffer == nullptr || m_constantBuffer == nullptr || m_blendState == nullptr ||
+        m_vertexShader == nullptr || m_inputLayout == nullptr || m_pixelShader == nullptr) {
+        return;
+    }
+    gpu::MappedSubresource mapped;
+    if (gpu::Failed(context->Map(m_constantBuffer, 0, gpu::MapType::WriteDiscard, 0, &mapped))) {
+        return;
+    }
+    std::memcpy(mapped.data, &m_alpha, sizeof m_alpha);
+    context->Unmap(m_constantBuffer, 0);
+
+    const std::uint32_t stride = sizeof(QuadVertex);
+    const std::uint32_t offset = 0;
+    context->IASetVertexBuffers(0, 1, &m_vertexBuffer, &stride, &offset);
+    context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    context->IASetInputLayout(m_inputLayout);
+    context->VSSetShader(m_vertexShader);
+    context->PSSetShader(m_pixelShader);
+    context->PSSetConstantBuffers(0, 1, &m_constantBuffer);
+    const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    context->OMSetBlendState(m_blendState, blendFactor, 0xFFFFFFFFu);
+    context->Draw(4, 0);
+    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
+}
+
+void FadeOverlay::Release() {
+    gpu::SafeRelease(m_vertexBuffer);
+    gpu::SafeRelease(m_constantBuffer);
+    gpu::SafeRelease(m_vertexShader);
+    gpu::SafeRelease(m_pixelShader);
+    gpu::SafeRelease(m_inputLayout);
+    gpu::SafeRelease(m_blendState);
+}
