@@ -162,9 +162,11 @@ SpirvOrError HlslToSpirv(std::string_view source, const std::string& name, const
     glslang::TProgram program;
     program.addShader(&shader);
     if (!program.link(messages) || !program.mapIO()) {
-        result.errors = FormatGlslangLog(std::string(shader.getInfoLog()) + program.getInfoLog());
-        if (result.errors.empty()) {
-            result.errors = name + ": error: the shader could not be linked\n";
+        const std::string log = std::string(shader.getInfoLog()) + program.getInfoLog();
+        if (log.find("Entry point not found") != std::string::npos) {
+            result.errors = name + ": error: entry point '" + entryPoint + "' not found\n";
+        } else {
+            result.errors = name + ": error: the shader could not be linked\n" + FormatGlslangLog(log);
         }
         return result;
     }
