@@ -6,6 +6,9 @@
 namespace gpu {
 namespace {
 
+// Out-of-range values translate to this; 0 cannot serve, since GL_ZERO is a valid factor.
+constexpr GLenum kInvalid = GL_INVALID_ENUM;
+
 GLenum CompareFunction(Comparison comparison) {
     switch (comparison) {
     case Comparison::Never: return GL_NEVER;
@@ -17,7 +20,7 @@ GLenum CompareFunction(Comparison comparison) {
     case Comparison::GreaterEqual: return GL_GEQUAL;
     case Comparison::Always: return GL_ALWAYS;
     }
-    return 0;
+    return kInvalid;
 }
 
 GLenum AddressModeOf(AddressMode mode) {
@@ -28,7 +31,7 @@ GLenum AddressModeOf(AddressMode mode) {
     case AddressMode::Border: return GL_CLAMP_TO_BORDER;
     case AddressMode::MirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
     }
-    return 0;
+    return kInvalid;
 }
 
 GLenum BlendFactorOf(BlendFactor factor) {
@@ -47,7 +50,7 @@ GLenum BlendFactorOf(BlendFactor factor) {
     case BlendFactor::BlendFactor: return GL_CONSTANT_COLOR;
     case BlendFactor::InvBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
     }
-    return 0;
+    return kInvalid;
 }
 
 GLenum BlendOpOf(BlendOp op) {
@@ -58,7 +61,7 @@ GLenum BlendOpOf(BlendOp op) {
     case BlendOp::Min: return GL_MIN;
     case BlendOp::Max: return GL_MAX;
     }
-    return 0;
+    return kInvalid;
 }
 
 GLenum StencilOpOf(StencilOp op) {
@@ -72,7 +75,7 @@ GLenum StencilOpOf(StencilOp op) {
     case StencilOp::Increment: return GL_INCR_WRAP;
     case StencilOp::Decrement: return GL_DECR_WRAP;
     }
-    return 0;
+    return kInvalid;
 }
 
 bool TranslateFace(const DepthStencilOpDesc& desc, GlStencilFace* face) {
@@ -80,7 +83,7 @@ bool TranslateFace(const DepthStencilOpDesc& desc, GlStencilFace* face) {
     face->depthFail = StencilOpOf(desc.stencilDepthFailOp);
     face->pass = StencilOpOf(desc.stencilPassOp);
     face->func = CompareFunction(desc.stencilFunc);
-    return face->fail != 0 && face->depthFail != 0 && face->pass != 0 && face->func != 0;
+    return face->fail != kInvalid && face->depthFail != kInvalid && face->pass != kInvalid && face->func != kInvalid;
 }
 
 } // namespace
@@ -103,8 +106,8 @@ bool TranslateBlend(const BlendDesc& desc, GlBlend* gl) {
         target.srcAlpha = BlendFactorOf(source.srcBlendAlpha);
         target.dstAlpha = BlendFactorOf(source.destBlendAlpha);
         target.opAlpha = BlendOpOf(source.blendOpAlpha);
-        if (target.srcColor == 0 || target.dstColor == 0 || target.opColor == 0 || target.srcAlpha == 0 ||
-            target.dstAlpha == 0 || target.opAlpha == 0) {
+        if (target.srcColor == kInvalid || target.dstColor == kInvalid || target.opColor == kInvalid ||
+            target.srcAlpha == kInvalid || target.dstAlpha == kInvalid || target.opAlpha == kInvalid) {
             return false;
         }
     }
@@ -119,7 +122,7 @@ bool TranslateDepthStencil(const DepthStencilDesc& desc, GlDepthStencil* gl) {
     }
     if (desc.depthEnable) {
         gl->depthFunc = CompareFunction(desc.depthFunc);
-        if (gl->depthFunc == 0) {
+        if (gl->depthFunc == kInvalid) {
             return false;
         }
     }
@@ -173,7 +176,8 @@ Result GlSamplerState::Initialise() {
     const GLenum u = AddressModeOf(m_desc.addressU);
     const GLenum v = AddressModeOf(m_desc.addressV);
     const GLenum w = AddressModeOf(m_desc.addressW);
-    if (u == 0 || v == 0 || w == 0 || m_desc.maxAnisotropy > 16 || (comparison && CompareFunction(m_desc.comparisonFunc) == 0)) {
+    if (u == kInvalid || v == kInvalid || w == kInvalid || m_desc.maxAnisotropy > 16 ||
+        (comparison && CompareFunction(m_desc.comparisonFunc) == kInvalid)) {
         return kInvalidArg;
     }
     m_core->MakeCurrent();
