@@ -12,7 +12,7 @@ namespace {
 
 void CheckLayout(const DdsDescription& description, std::uint32_t maxSize) {
     DdsLayout layout;
-    if (result::Failed(LayoutDdsData(description, maxSize, layout))) {
+    if (gpu::Failed(LayoutDdsData(description, maxSize, layout))) {
         if (!layout.subresources.empty() && layout.mipCount != 0) {
             __builtin_trap();
         }
@@ -56,7 +56,7 @@ void CheckLayout(const DdsDescription& description, std::uint32_t maxSize) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto file = std::as_bytes(std::span(data, size));
     DdsDescription description;
-    if (result::Failed(ReadDdsHeader(file, description))) {
+    if (gpu::Failed(ReadDdsHeader(file, description))) {
         return 0;
     }
     if (description.mipCount == 0 || description.mipCount > kDdsMaxMipCount || description.arraySize == 0 ||

@@ -1,6 +1,7 @@
 // Writes a small corpus of valid files for each fuzz target into <folder>/<target>/, so that the
 // fuzzers start from the formats' real structure rather than from nothing.
 #include "assets/dds_builder.h"
+#include "assets/targa_builder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,18 +16,11 @@ void Write(const std::filesystem::path& folder, const std::string& name, const s
 }
 
 std::string Targa(std::uint16_t width, std::uint16_t height, std::uint8_t bits) {
-    std::string file(18, '\0');
-    file[2] = 2;
-    file[12] = static_cast<char>(width & 0xFF);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xFF);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = static_cast<char>(bits);
-    file[17] = 0x08;
+    std::string pixels;
     for (std::size_t i = 0; i < std::size_t{width} * height * 4; ++i) {
-        file += static_cast<char>(i * 37);
+        pixels += static_cast<char>(i * 37);
     }
-    return file;
+    return testing_support::BuildTargaFile(width, height, bits, pixels);
 }
 
 } // namespace

@@ -53,48 +53,49 @@ bool IsEven(std::uint32_t value) {
 }
 
 // Whether the format can be laid out and created with this dimension and width/height.
-bool IsUsableFormat(dxgi::Format format, std::uint32_t resourceDimension, std::uint32_t width,
+bool IsUsableFormat(gpu::Format format, std::uint32_t resourceDimension, std::uint32_t width,
                     std::uint32_t height) {
     switch (format) {
-    case dxgi::kNV12:
-    case dxgi::kP010:
-    case dxgi::kP016:
-    case dxgi::k420Opaque:
+    case gpu::Format::NV12:
+    case gpu::Format::P010:
+    case gpu::Format::P016:
+    case gpu::Format::Opaque420:
         return resourceDimension == static_cast<std::uint32_t>(DdsDimension::kTexture2D) && IsEven(width) &&
                IsEven(height);
-    case dxgi::kYUY2:
-    case dxgi::kY210:
-    case dxgi::kY216:
-    case dxgi::kP208:
+    case gpu::Format::YUY2:
+    case gpu::Format::Y210:
+    case gpu::Format::Y216:
+    case gpu::Format::P208:
         return IsEven(width);
-    case dxgi::kNV11:
+    case gpu::Format::NV11:
         return width % 4 == 0;
-    case dxgi::kAI44:
-    case dxgi::kIA44:
-    case dxgi::kP8:
-    case dxgi::kA8P8:
+    case gpu::Format::AI44:
+    case gpu::Format::IA44:
+    case gpu::Format::P8:
+    case gpu::Format::A8P8:
         return false;
     default:
         return DdsBitsPerPixel(format) != 0;
     }
 }
 
-ResultCode ReadDx10Header(std::span<const std::byte> file, std::uint32_t flags, DdsDescription& description) {
+gpu::Result ReadDx10Header(std::span<const std::byte> file, std::uint32_t flags,
+                           DdsDescription& description) {
     const std::uint32_t arraySize = ReadU32(file, kArraySizeAt);
     if (arraySize == 0) {
-        return result::kInvalidData;
+        return gpu::kInvalidData;
     }
-    description.format = ReadU32(file, kDxgiFormatAt);
+    description.format = static_cast<gpu::Format>(ReadU32(file, kDxgiFormatAt));
     const std::uint32_t resourceDimension = ReadU32(file, kResourceDimensionAt);
     if (!IsUsableFormat(description.format, resourceDimension, description.width, description.height)) {
-        return result::kNotSupported;
+        return gpu::kNotSupported;
     }
     // Widened: a forged array size times six must not wrap around below the limit.
     std::uint64_t items = arraySize;
     switch (static_cast<DdsDimension>(resourceDimension)) {
     case DdsDimension::kTexture1D:
         if ((flags & kHeaderFlagHeight) != 0 && description.height != 1) {
-            return result::kInvalidData;
+            return gpu::kInvalidData;
         }
         description.height = 1;
         description.depth = 1;
@@ -108,37 +109,37 @@ ResultCode ReadDx10Header(std::span<const std::byte> file, std::uint32_t flags, 
         break;
     case DdsDimension::kTexture3D:
         if ((flags & kHeaderFlagDepth) == 0) {
-            return result::kInvalidData;
+            return gpu::kInvalidData;
         }
         if (arraySize > 1) {
-            return result::kNotSupported;
+            return gpu::kNotSupported;
         }
         break;
     default:
-        return result::kNotSupported;
+        return gpu::kNotSupported;
     }
     if (items > kDdsMaxArraySize) {
-        return result::kNotSupported;
+        return gpu::kNotSupported;
     }
     description.dimension = static_cast<DdsDimension>(resourceDimension);
     description.arraySize = static_cast<std::uint32_t>(items);
-    return result::kOk;
+    return gpu::kOk;
 }
 
-ResultCode ReadLegacyHeader(std::span<const std::byte> file, std::uint32_t flags,
-                            DdsDescription& description) {
+gpu::Result ReadLegacyHeader(std::span<const std::byte> file, std::uint32_t flags,
+                             DdsDescription& description) {
     const DdsPixelFormat pixelFormat{ReadU32(file, kPixelFormatFlagsAt), ReadU32(file, kFourCCAt),
                                      ReadU32(file, kRgbBitCountAt),      ReadU32(file, kRedMaskAt),
                                      ReadU32(file, kGreenMaskAt),        ReadU32(file, kBlueMaskAt),
                                      ReadU32(file, kAlphaMaskAt)};
-    const std::optional<dxgi::Format> format = DdsFormatFromPixelFormat(pixelFormat);
+    const std::optional<gpu::Format> format = DdsFormatFromPixelFormat(pixelFormat);
     if (!format) {
-        return result::kNotSupported;
+        return gpu::kNotSupported;
     }
     description.format = *format;
     if ((flags & kHeaderFlagDepth) != 0) {
         description.dimension = DdsDimension::kTexture3D;
-        return result::kOk;
+        return gpu::kOk;
     }
     description.dimension = DdsDimension::kTexture2D;
     description.depth = 1;
@@ -146,17 +147,17 @@ ResultCode ReadLegacyHeader(std::span<const std::byte> file, std::uint32_t flags
     if ((caps2 & kCaps2Cubemap) != 0) {
         // Cube maps with only some faces cannot be created.
         if ((caps2 & kCaps2AllFaces) != kCaps2AllFaces) {
-            return result::kNotSupported;
+            return gpu::kNotSupported;
         }
         description.arraySize = kCubeFaces;
         description.isCube = true;
     }
-    return result::kOk;
+    return gpu::kOk;
 }
 
-ResultCode CheckLimits(const DdsDescription& description) {
+gpu::Result CheckLimits(const DdsDescription& description) {
     if (description.mipCount > kDdsMaxMipCount) {
-        return result::kNotSupported;
+        return gpu::kNotSupported;
     }
     bool within = false;
     switch (description.dimension) {
@@ -172,22 +173,22 @@ ResultCode CheckLimits(const DdsDescription& description) {
                  description.height <= kDdsMax3DSize && description.depth <= kDdsMax3DSize;
         break;
     }
-    return within ? result::kOk : result::kNotSupported;
+    return within ? gpu::kOk : gpu::kNotSupported;
 }
 
 } // namespace
 
-ResultCode ReadDdsHeader(std::span<const std::byte> file, DdsDescription& description) {
+gpu::Result ReadDdsHeader(std::span<const std::byte> file, DdsDescription& description) {
     description = {};
     if (file.size() > UINT32_MAX || file.size() < kDdsHeaderSize || ReadU32(file, kMagicAt) != kMagic ||
         ReadU32(file, kHeaderSizeAt) != kHeaderStructSize ||
         ReadU32(file, kPixelFormatSizeAt) != kPixelFormatStructSize) {
-        return result::kFail;
+        return gpu::kFail;
     }
     const bool hasDx10Header =
         (ReadU32(file, kPixelFormatFlagsAt) & kDdpfFourCC) != 0 && ReadU32(file, kFourCCAt) == kDx10FourCC;
     if (hasDx10Header && file.size() < kDdsDx10HeaderSize) {
-        return result::kFail;
+        return gpu::kFail;
     }
     const std::uint32_t flags = ReadU32(file, kFlagsAt);
     description.width = ReadU32(file, kWidthAt);
@@ -198,15 +199,15 @@ ResultCode ReadDdsHeader(std::span<const std::byte> file, DdsDescription& descri
         description.mipCount = 1;
     }
     description.arraySize = 1;
-    const ResultCode read =
+    const gpu::Result read =
         hasDx10Header ? ReadDx10Header(file, flags, description) : ReadLegacyHeader(file, flags, description);
-    if (result::Failed(read)) {
+    if (gpu::Failed(read)) {
         return read;
     }
-    const ResultCode limits = CheckLimits(description);
-    if (result::Failed(limits)) {
+    const gpu::Result limits = CheckLimits(description);
+    if (gpu::Failed(limits)) {
         return limits;
     }
     description.data = file.subspan(hasDx10Header ? kDdsDx10HeaderSize : kDdsHeaderSize);
-    return result::kOk;
+    return gpu::kOk;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "assets/dds_format.h"
-#include "assets/result_code.h"
+#include "gpu/result.h"
 
 #include <cstdint>
 #include <span>
@@ -15,7 +15,7 @@ enum class DdsDimension : std::uint32_t {
 // What a DDS file describes, checked against the formats and limits the device supports.
 struct DdsDescription {
     DdsDimension dimension = DdsDimension::kTexture2D;
-    dxgi::Format format = dxgi::kUnknown;
+    gpu::Format format = gpu::Format::Unknown;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t depth = 0;
@@ -42,4 +42,4 @@ inline constexpr std::uint32_t kDdsMax3DSize = 2048;
 //   kNotSupported  a format that cannot be sized or used at this size, an unknown dimension, a legacy
 //                  cube map without all six faces, a volume array, or a size beyond the limits.
 // On success `description.data` is the part of `file` after the headers.
-ResultCode ReadDdsHeader(std::span<const std::byte> file, DdsDescription& description);
+gpu::Result ReadDdsHeader(std::span<const std::byte> file, DdsDescription& description);

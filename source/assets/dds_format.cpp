@@ -40,7 +40,7 @@ bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product) {
     return !__builtin_mul_overflow(a, b, &product);
 }
 
-bool InRange(dxgi::Format format, dxgi::Format first, dxgi::Format last) {
+bool InRange(gpu::Format format, gpu::Format first, gpu::Format last) {
     return format >= first && format <= last;
 }
 
@@ -56,32 +56,34 @@ enum class Layout {
     kPlain
 };
 
-Layout LayoutOf(dxgi::Format format) {
-    using namespace dxgi;
-    if (InRange(format, kBC1Typeless, kBC1UnormSrgb) || InRange(format, kBC4Typeless, kBC4Snorm)) {
+Layout LayoutOf(gpu::Format format) {
+    using F = gpu::Format;
+    if (InRange(format, F::BC1_Typeless, F::BC1_UNorm_SRGB) ||
+        InRange(format, F::BC4_Typeless, F::BC4_SNorm)) {
         return Layout::kBlock8;
     }
-    if (InRange(format, kBC2Typeless, kBC3UnormSrgb) || InRange(format, kBC5Typeless, kBC5Snorm) ||
-        InRange(format, kBC6HTypeless, kBC7UnormSrgb)) {
+    if (InRange(format, F::BC2_Typeless, F::BC3_UNorm_SRGB) ||
+        InRange(format, F::BC5_Typeless, F::BC5_SNorm) ||
+        InRange(format, F::BC6H_Typeless, F::BC7_UNorm_SRGB)) {
         return Layout::kBlock16;
     }
     switch (format) {
-    case kR8G8B8G8Unorm:
-    case kG8R8G8B8Unorm:
-    case kYUY2:
+    case F::R8G8_B8G8_UNorm:
+    case F::G8R8_G8B8_UNorm:
+    case F::YUY2:
         return Layout::kPacked4;
-    case kY210:
-    case kY216:
+    case F::Y210:
+    case F::Y216:
         return Layout::kPacked8;
-    case kNV11:
+    case F::NV11:
         return Layout::kNV11;
-    case kNV12:
-    case k420Opaque:
+    case F::NV12:
+    case F::Opaque420:
         return Layout::kPlanarEven2;
-    case kP010:
-    case kP016:
+    case F::P010:
+    case F::P016:
         return Layout::kPlanarEven4;
-    case kP208:
+    case F::P208:
         return Layout::kPlanar2;
     default:
         return Layout::kPlain;
@@ -89,25 +91,26 @@ Layout LayoutOf(dxgi::Format format) {
 }
 
 // A planar surface: the luma plane plus chroma at half its size.
-ResultCode PlanarSize(std::uint64_t rowBytes, std::uint32_t height, DdsSurfaceBytes& size) {
+gpu::Result PlanarSize(std::uint64_t rowBytes, std::uint32_t height, DdsSurfaceBytes& size) {
     std::uint64_t luma = 0;
     if (!Multiply(rowBytes, height, luma) || luma > UINT64_MAX - luma / 2) {
-        return result::kArithmeticOverflow;
+        return gpu::kArithmeticOverflow;
     }
     size = {rowBytes, luma + luma / 2};
-    return result::kOk;
+    return gpu::kOk;
 }
 
 } // namespace
 
-std::uint32_t DdsBitsPerPixel(dxgi::Format format) {
-    return format < kBitsPerPixel.size() ? kBitsPerPixel[format] : 0;
+std::uint32_t DdsBitsPerPixel(gpu::Format format) {
+    const auto number = static_cast<std::uint32_t>(format);
+    return number < kBitsPerPixel.size() ? kBitsPerPixel[number] : 0;
 }
 
-ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format,
-                          DdsSurfaceBytes& size) {
-    if (format == dxgi::kUnknown) {
-        return result::kInvalidArgument;
+gpu::Result DdsSurfaceSize(std::uint32_t width, std::uint32_t height, gpu::Format format,
+                           DdsSurfaceBytes& size) {
+    if (format == gpu::Format::Unknown) {
+        return gpu::kInvalidArg;
     }
     const std::uint64_t w = width;
     const std::uint64_t h = height;
@@ -135,7 +138,7 @@ ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Forma
     case Layout::kPlanarEven2:
     case Layout::kPlanarEven4:
         if (height % 2 != 0) {
-            return result::kInvalidArgument;
+            return gpu::kInvalidArg;
         }
         return PlanarSize((LayoutOf(format) == Layout::kPlanarEven2 ? 2 : 4) * ((w + 1) / 2), height, size);
     case Layout::kPlanar2:
@@ -143,7 +146,7 @@ ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Forma
     case Layout::kPlain: {
         const std::uint32_t bits = DdsBitsPerPixel(format);
         if (bits == 0) {
-            return result::kInvalidArgument;
+            return gpu::kInvalidArg;
         }
         rowBytes = (w * bits + 7) / 8;
         break;
@@ -151,10 +154,10 @@ ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Forma
     }
     std::uint64_t surfaceBytes = 0;
     if (!Multiply(rowBytes, rows, surfaceBytes)) {
-        return result::kArithmeticOverflow;
+        return gpu::kArithmeticOverflow;
     }
     size = {rowBytes, surfaceBytes};
-    return result::kOk;
+    return gpu::kOk;
 }
 
 namespace {
@@ -163,65 +166,65 @@ struct MaskedFormat {
     std::uint32_t flag;
     std::uint32_t bitCount;
     std::uint32_t red, green, blue, alpha;
-    dxgi::Format format;
+    gpu::Format format;
 };
 
 constexpr MaskedFormat kMaskedFormats[] = {
-    {kDdpfRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, dxgi::kR8G8B8A8Unorm},
-    {kDdpfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, dxgi::kB8G8R8A8Unorm},
-    {kDdpfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0, dxgi::kB8G8R8X8Unorm},
-    {kDdpfRgb, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, dxgi::kR10G10B10A2Unorm},
-    {kDdpfRgb, 32, 0xFFFF, 0xFFFF0000, 0, 0, dxgi::kR16G16Unorm},
-    {kDdpfRgb, 32, 0xFFFFFFFF, 0, 0, 0, dxgi::kR32Float},
-    {kDdpfRgb, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, dxgi::kB5G5R5A1Unorm},
-    {kDdpfRgb, 16, 0xF800, 0x7E0, 0x1F, 0, dxgi::kB5G6R5Unorm},
-    {kDdpfRgb, 16, 0xF00, 0xF0, 0xF, 0xF000, dxgi::kB4G4R4A4Unorm},
-    {kDdpfRgb, 16, 0xFF, 0, 0, 0xFF00, dxgi::kR8G8Unorm},
-    {kDdpfRgb, 16, 0xFFFF, 0, 0, 0, dxgi::kR16Unorm},
-    {kDdpfRgb, 8, 0xFF, 0, 0, 0, dxgi::kR8Unorm},
-    {kDdpfLuminance, 16, 0xFFFF, 0, 0, 0, dxgi::kR16Unorm},
-    {kDdpfLuminance, 16, 0xFF, 0, 0, 0xFF00, dxgi::kR8G8Unorm},
-    {kDdpfLuminance, 8, 0xFF, 0, 0, 0, dxgi::kR8Unorm},
-    {kDdpfLuminance, 8, 0xFF, 0, 0, 0xFF00, dxgi::kR8G8Unorm},
-    {kDdpfBumpDuDv, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, dxgi::kR8G8B8A8Snorm},
-    {kDdpfBumpDuDv, 32, 0xFFFF, 0xFFFF0000, 0, 0, dxgi::kR16G16Snorm},
-    {kDdpfBumpDuDv, 16, 0xFF, 0xFF00, 0, 0, dxgi::kR8G8Snorm},
+    {kDdpfRgb, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, gpu::Format::R8G8B8A8_UNorm},
+    {kDdpfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, gpu::Format::B8G8R8A8_UNorm},
+    {kDdpfRgb, 32, 0xFF0000, 0xFF00, 0xFF, 0, gpu::Format::B8G8R8X8_UNorm},
+    {kDdpfRgb, 32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000, gpu::Format::R10G10B10A2_UNorm},
+    {kDdpfRgb, 32, 0xFFFF, 0xFFFF0000, 0, 0, gpu::Format::R16G16_UNorm},
+    {kDdpfRgb, 32, 0xFFFFFFFF, 0, 0, 0, gpu::Format::R32_Float},
+    {kDdpfRgb, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, gpu::Format::B5G5R5A1_UNorm},
+    {kDdpfRgb, 16, 0xF800, 0x7E0, 0x1F, 0, gpu::Format::B5G6R5_UNorm},
+    {kDdpfRgb, 16, 0xF00, 0xF0, 0xF, 0xF000, gpu::Format::B4G4R4A4_UNorm},
+    {kDdpfRgb, 16, 0xFF, 0, 0, 0xFF00, gpu::Format::R8G8_UNorm},
+    {kDdpfRgb, 16, 0xFFFF, 0, 0, 0, gpu::Format::R16_UNorm},
+    {kDdpfRgb, 8, 0xFF, 0, 0, 0, gpu::Format::R8_UNorm},
+    {kDdpfLuminance, 16, 0xFFFF, 0, 0, 0, gpu::Format::R16_UNorm},
+    {kDdpfLuminance, 16, 0xFF, 0, 0, 0xFF00, gpu::Format::R8G8_UNorm},
+    {kDdpfLuminance, 8, 0xFF, 0, 0, 0, gpu::Format::R8_UNorm},
+    {kDdpfLuminance, 8, 0xFF, 0, 0, 0xFF00, gpu::Format::R8G8_UNorm},
+    {kDdpfBumpDuDv, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, gpu::Format::R8G8B8A8_SNorm},
+    {kDdpfBumpDuDv, 32, 0xFFFF, 0xFFFF0000, 0, 0, gpu::Format::R16G16_SNorm},
+    {kDdpfBumpDuDv, 16, 0xFF, 0xFF00, 0, 0, gpu::Format::R8G8_SNorm},
 };
 
 struct FourCCFormat {
     std::uint32_t fourCC;
-    dxgi::Format format;
+    gpu::Format format;
 };
 
 constexpr FourCCFormat kFourCCFormats[] = {
-    {MakeFourCC('D', 'X', 'T', '1'), dxgi::kBC1Unorm},
-    {MakeFourCC('D', 'X', 'T', '2'), dxgi::kBC2Unorm},
-    {MakeFourCC('D', 'X', 'T', '3'), dxgi::kBC2Unorm},
-    {MakeFourCC('D', 'X', 'T', '4'), dxgi::kBC3Unorm},
-    {MakeFourCC('D', 'X', 'T', '5'), dxgi::kBC3Unorm},
-    {MakeFourCC('A', 'T', 'I', '1'), dxgi::kBC4Unorm},
-    {MakeFourCC('B', 'C', '4', 'U'), dxgi::kBC4Unorm},
-    {MakeFourCC('B', 'C', '4', 'S'), dxgi::kBC4Snorm},
-    {MakeFourCC('A', 'T', 'I', '2'), dxgi::kBC5Unorm},
-    {MakeFourCC('B', 'C', '5', 'U'), dxgi::kBC5Unorm},
-    {MakeFourCC('B', 'C', '5', 'S'), dxgi::kBC5Snorm},
-    {MakeFourCC('R', 'G', 'B', 'G'), dxgi::kR8G8B8G8Unorm},
-    {MakeFourCC('G', 'R', 'G', 'B'), dxgi::kG8R8G8B8Unorm},
-    {MakeFourCC('Y', 'U', 'Y', '2'), dxgi::kYUY2},
+    {MakeFourCC('D', 'X', 'T', '1'), gpu::Format::BC1_UNorm},
+    {MakeFourCC('D', 'X', 'T', '2'), gpu::Format::BC2_UNorm},
+    {MakeFourCC('D', 'X', 'T', '3'), gpu::Format::BC2_UNorm},
+    {MakeFourCC('D', 'X', 'T', '4'), gpu::Format::BC3_UNorm},
+    {MakeFourCC('D', 'X', 'T', '5'), gpu::Format::BC3_UNorm},
+    {MakeFourCC('A', 'T', 'I', '1'), gpu::Format::BC4_UNorm},
+    {MakeFourCC('B', 'C', '4', 'U'), gpu::Format::BC4_UNorm},
+    {MakeFourCC('B', 'C', '4', 'S'), gpu::Format::BC4_SNorm},
+    {MakeFourCC('A', 'T', 'I', '2'), gpu::Format::BC5_UNorm},
+    {MakeFourCC('B', 'C', '5', 'U'), gpu::Format::BC5_UNorm},
+    {MakeFourCC('B', 'C', '5', 'S'), gpu::Format::BC5_SNorm},
+    {MakeFourCC('R', 'G', 'B', 'G'), gpu::Format::R8G8_B8G8_UNorm},
+    {MakeFourCC('G', 'R', 'G', 'B'), gpu::Format::G8R8_G8B8_UNorm},
+    {MakeFourCC('Y', 'U', 'Y', '2'), gpu::Format::YUY2},
     // Legacy Direct3D 9 format numbers stored in the FourCC field.
-    {36, dxgi::kR16G16B16A16Unorm},
-    {110, dxgi::kR16G16B16A16Snorm},
-    {111, dxgi::kR16Float},
-    {112, dxgi::kR16G16Float},
-    {113, dxgi::kR16G16B16A16Float},
-    {114, dxgi::kR32Float},
-    {115, dxgi::kR32G32Float},
-    {116, dxgi::kR32G32B32A32Float},
+    {36, gpu::Format::R16G16B16A16_UNorm},
+    {110, gpu::Format::R16G16B16A16_SNorm},
+    {111, gpu::Format::R16_Float},
+    {112, gpu::Format::R16G16_Float},
+    {113, gpu::Format::R16G16B16A16_Float},
+    {114, gpu::Format::R32_Float},
+    {115, gpu::Format::R32G32_Float},
+    {116, gpu::Format::R32G32B32A32_Float},
 };
 
 } // namespace
 
-std::optional<dxgi::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixelFormat) {
+std::optional<gpu::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixelFormat) {
     std::uint32_t group = 0;
     for (const std::uint32_t flag : {kDdpfRgb, kDdpfLuminance, kDdpfAlpha, kDdpfBumpDuDv, kDdpfFourCC}) {
         if ((pixelFormat.flags & flag) != 0) {
@@ -230,7 +233,7 @@ std::optional<dxgi::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixel
         }
     }
     if (group == kDdpfAlpha) {
-        return pixelFormat.rgbBitCount == 8 ? std::optional(dxgi::kA8Unorm) : std::nullopt;
+        return pixelFormat.rgbBitCount == 8 ? std::optional(gpu::Format::A8_UNorm) : std::nullopt;
     }
     if (group == kDdpfFourCC) {
         for (const FourCCFormat& entry : kFourCCFormats) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "assets/dxgi_format.h"
-#include "assets/result_code.h"
+#include "gpu/format.h"
+#include "gpu/result.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 // The bits of one pixel of a DXGI format, block-compressed formats counted per pixel (BC1 and BC4: 4;
 // BC2, BC3, BC5, BC6H and BC7: 8) and planar video formats by their average (NV12, 420_OPAQUE and NV11:
 // 12; P010 and P016: 24). 0 for DXGI_FORMAT_UNKNOWN and for every number above 115.
-std::uint32_t DdsBitsPerPixel(dxgi::Format format);
+std::uint32_t DdsBitsPerPixel(gpu::Format format);
 
 // The tightly packed size of one surface of `width` x `height` pixels: the bytes of one row (of blocks,
 // for block-compressed formats) and of the whole surface. kInvalidArgument for a format without a size
@@ -19,8 +19,8 @@ struct DdsSurfaceBytes {
     std::uint64_t rowBytes = 0;
     std::uint64_t surfaceBytes = 0;
 };
-ResultCode DdsSurfaceSize(std::uint32_t width, std::uint32_t height, dxgi::Format format,
-                          DdsSurfaceBytes& size);
+gpu::Result DdsSurfaceSize(std::uint32_t width, std::uint32_t height, gpu::Format format,
+                           DdsSurfaceBytes& size);
 
 // The legacy DDS pixel-format description (the header's pixel-format block, without its size field).
 struct DdsPixelFormat {
@@ -49,4 +49,4 @@ constexpr std::uint32_t MakeFourCC(char a, char b, char c, char d) {
 // The DXGI format of a file without the DX10 header, or nothing when the description matches no
 // supported format. The first flag present in the order RGB, luminance, alpha, bump, FourCC decides
 // which group of formats is searched.
-std::optional<dxgi::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixelFormat);
+std::optional<gpu::Format> DdsFormatFromPixelFormat(const DdsPixelFormat& pixelFormat);

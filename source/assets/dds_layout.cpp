@@ -11,15 +11,15 @@ std::uint32_t NextLevel(std::uint32_t size) {
 
 } // namespace
 
-ResultCode LayoutDdsData(const DdsDescription& description, std::uint32_t maxSize, DdsLayout& layout) {
+gpu::Result LayoutDdsData(const DdsDescription& description, std::uint32_t maxSize, DdsLayout& layout) {
     layout = {};
     try {
         layout.subresources.reserve(std::size_t{description.mipCount} * description.arraySize);
     } catch (const std::bad_alloc&) {
-        return result::kOutOfMemory;
+        return gpu::kOutOfMemory;
     }
     if (description.data.data() == nullptr) {
-        return result::kPointer;
+        return gpu::kPointer;
     }
     std::uint32_t skippedMips = 0;
     std::uint64_t offset = 0;
@@ -29,12 +29,12 @@ ResultCode LayoutDdsData(const DdsDescription& description, std::uint32_t maxSiz
         std::uint32_t depth = description.depth;
         for (std::uint32_t level = 0; level < description.mipCount; ++level) {
             DdsSurfaceBytes size;
-            const ResultCode sized = DdsSurfaceSize(width, height, description.format, size);
-            if (result::Failed(sized)) {
+            const gpu::Result sized = DdsSurfaceSize(width, height, description.format, size);
+            if (gpu::Failed(sized)) {
                 return sized;
             }
             if (size.rowBytes > UINT32_MAX || size.surfaceBytes > UINT32_MAX) {
-                return result::kArithmeticOverflow;
+                return gpu::kArithmeticOverflow;
             }
             const bool kept = maxSize == 0 || (width <= maxSize && height <= maxSize && depth <= maxSize);
             if (kept) {
@@ -52,7 +52,7 @@ ResultCode LayoutDdsData(const DdsDescription& description, std::uint32_t maxSiz
             // Both factors fit 32 bits, so only the sum can wrap around.
             if (__builtin_add_overflow(offset, size.surfaceBytes * depth, &offset) ||
                 offset > description.data.size()) {
-                return result::kEndOfFile;
+                return gpu::kEndOfFile;
             }
             width = NextLevel(width);
             height = NextLevel(height);
@@ -60,8 +60,8 @@ ResultCode LayoutDdsData(const DdsDescription& description, std::uint32_t maxSiz
         }
     }
     if (layout.subresources.empty()) {
-        return result::kFail;
+        return gpu::kFail;
     }
     layout.mipCount = description.mipCount - skippedMips;
-    return result::kOk;
+    return gpu::kOk;
 }

@@ -28,4 +28,4 @@ struct DdsLayout {
 // the first level that fits. Results: a DdsSurfaceSize failure; kArithmeticOverflow for a level whose
 // row or surface exceeds 32 bits; kEndOfFile when the levels run past the data; kFail when no level is
 // kept; kOutOfMemory when the records cannot be allocated.
-ResultCode LayoutDdsData(const DdsDescription& description, std::uint32_t maxSize, DdsLayout& layout);
+gpu::Result LayoutDdsData(const DdsDescription& description, std::uint32_t maxSize, DdsLayout& layout);

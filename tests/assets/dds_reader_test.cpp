@@ -18,14 +18,14 @@ std::span<const std::byte> Bytes(const std::string& file) {
 }
 
 // The header check followed by the layout of every level, as the loader runs them.
-ResultCode Inspect(const std::string& file, DdsLayout* layoutOut = nullptr, std::uint32_t maxSize = 0) {
+gpu::Result Inspect(const std::string& file, DdsLayout* layoutOut = nullptr, std::uint32_t maxSize = 0) {
     DdsDescription description;
-    const ResultCode header = ReadDdsHeader(Bytes(file), description);
-    if (result::Failed(header)) {
+    const gpu::Result header = ReadDdsHeader(Bytes(file), description);
+    if (gpu::Failed(header)) {
         return header;
     }
     DdsLayout layout;
-    const ResultCode laidOut = LayoutDdsData(description, maxSize, layout);
+    const gpu::Result laidOut = LayoutDdsData(description, maxSize, layout);
     if (layoutOut != nullptr) {
         *layoutOut = layout;
     }
@@ -63,43 +63,43 @@ DdsFileFields With(DdsFileFields fields, void (*change)(DdsFileFields&)) {
 struct RuleCase {
     const char* rule;
     std::string file;
-    ResultCode expected;
+    gpu::Result expected;
 };
 
 TEST(DdsReader, GivesEachRuleItsResultCode) {
     const std::size_t cubeBytes = testing_support::Bc7CubeDataBytes(64, 7);
     const DdsFileFields cube = testing_support::Bc7CubeFields(64, 7);
     const RuleCase cases[] = {
-        {"a BC7 cube with all its levels", BuildDdsFile(cube, cubeBytes), result::kOk},
-        {"bytes after the last level", BuildDdsFile(cube, cubeBytes + 100), result::kOk},
-        {"the last level cut short", BuildDdsFile(cube, cubeBytes - 1), result::kEndOfFile},
-        {"a 127-byte file", BuildDdsFile(Rgba(1, 1), 0).substr(0, 127), result::kFail},
-        {"a 128-byte file without texels", BuildDdsFile(Rgba(1, 1), 0), result::kEndOfFile},
+        {"a BC7 cube with all its levels", BuildDdsFile(cube, cubeBytes), gpu::kOk},
+        {"bytes after the last level", BuildDdsFile(cube, cubeBytes + 100), gpu::kOk},
+        {"the last level cut short", BuildDdsFile(cube, cubeBytes - 1), gpu::kEndOfFile},
+        {"a 127-byte file", BuildDdsFile(Rgba(1, 1), 0).substr(0, 127), gpu::kFail},
+        {"a 128-byte file without texels", BuildDdsFile(Rgba(1, 1), 0), gpu::kEndOfFile},
         {"a wrong magic", BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.magic = 0x20534443; }), 4),
-         result::kFail},
+         gpu::kFail},
         {"a header size other than 124",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.headerSize = 128; }), 4), result::kFail},
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.headerSize = 128; }), 4), gpu::kFail},
         {"a pixel-format size other than 32",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.pixelFormatSize = 0; }), 4), result::kFail},
-        {"a DX10 header cut short", BuildDdsFile(Dx10(28, 3, 1, 1), 0).substr(0, 147), result::kFail},
-        {"a DX10 array size of 0", BuildDdsFile(Dx10(28, 3, 1, 1, 0), 4), result::kInvalidData},
-        {"a DX10 header with P8", BuildDdsFile(Dx10(113, 3, 1, 1), 4), result::kNotSupported},
-        {"a DX10 header with AI44, IA44 or A8P8", BuildDdsFile(Dx10(114, 3, 1, 1), 8), result::kNotSupported},
-        {"DXGI_FORMAT_UNKNOWN", BuildDdsFile(Dx10(0, 3, 1, 1), 4), result::kNotSupported},
-        {"a format number beyond the table", BuildDdsFile(Dx10(200, 3, 1, 1), 4), result::kNotSupported},
-        {"NV12 at an even size", BuildDdsFile(Dx10(103, 3, 2, 2), 6), result::kOk},
-        {"NV12 at an odd width", BuildDdsFile(Dx10(103, 3, 3, 2), 12), result::kNotSupported},
-        {"NV12 as a 1D texture", BuildDdsFile(Dx10(103, 2, 2, 2), 12), result::kNotSupported},
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.pixelFormatSize = 0; }), 4), gpu::kFail},
+        {"a DX10 header cut short", BuildDdsFile(Dx10(28, 3, 1, 1), 0).substr(0, 147), gpu::kFail},
+        {"a DX10 array size of 0", BuildDdsFile(Dx10(28, 3, 1, 1, 0), 4), gpu::kInvalidData},
+        {"a DX10 header with P8", BuildDdsFile(Dx10(113, 3, 1, 1), 4), gpu::kNotSupported},
+        {"a DX10 header with AI44, IA44 or A8P8", BuildDdsFile(Dx10(114, 3, 1, 1), 8), gpu::kNotSupported},
+        {"DXGI_FORMAT_UNKNOWN", BuildDdsFile(Dx10(0, 3, 1, 1), 4), gpu::kNotSupported},
+        {"a format number beyond the table", BuildDdsFile(Dx10(200, 3, 1, 1), 4), gpu::kNotSupported},
+        {"NV12 at an even size", BuildDdsFile(Dx10(103, 3, 2, 2), 6), gpu::kOk},
+        {"NV12 at an odd width", BuildDdsFile(Dx10(103, 3, 3, 2), 12), gpu::kNotSupported},
+        {"NV12 as a 1D texture", BuildDdsFile(Dx10(103, 2, 2, 2), 12), gpu::kNotSupported},
         {"NV12 at an odd height in a smaller level",
          BuildDdsFile(With(Dx10(103, 3, 4, 6), [](DdsFileFields& f) { f.mipCount = 2; }), 100),
-         result::kInvalidArgument},
-        {"YUY2 at an odd width", BuildDdsFile(Dx10(107, 3, 3, 2), 16), result::kNotSupported},
-        {"P208 at an even width", BuildDdsFile(Dx10(130, 3, 2, 2), 6), result::kOk},
+         gpu::kInvalidArg},
+        {"YUY2 at an odd width", BuildDdsFile(Dx10(107, 3, 3, 2), 16), gpu::kNotSupported},
+        {"P208 at an even width", BuildDdsFile(Dx10(130, 3, 2, 2), 6), gpu::kOk},
         {"NV11 at a width that is not a multiple of 4", BuildDdsFile(Dx10(110, 3, 6, 2), 32),
-         result::kNotSupported},
-        {"a 1D texture with a height", BuildDdsFile(Dx10(28, 2, 4, 2), 16), result::kInvalidData},
-        {"a 1D texture with height 1", BuildDdsFile(Dx10(28, 2, 4, 1), 16), result::kOk},
-        {"a volume without the depth flag", BuildDdsFile(Dx10(28, 4, 1, 1), 4), result::kInvalidData},
+         gpu::kNotSupported},
+        {"a 1D texture with a height", BuildDdsFile(Dx10(28, 2, 4, 2), 16), gpu::kInvalidData},
+        {"a 1D texture with height 1", BuildDdsFile(Dx10(28, 2, 4, 1), 16), gpu::kOk},
+        {"a volume without the depth flag", BuildDdsFile(Dx10(28, 4, 1, 1), 4), gpu::kInvalidData},
         {"a volume array",
          BuildDdsFile(With(Dx10(28, 4, 1, 1, 2),
                            [](DdsFileFields& f) {
@@ -107,26 +107,25 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
                                f.depth = 1;
                            }),
                       8),
-         result::kNotSupported},
-        {"an unknown resource dimension", BuildDdsFile(Dx10(28, 5, 1, 1), 4), result::kNotSupported},
+         gpu::kNotSupported},
+        {"an unknown resource dimension", BuildDdsFile(Dx10(28, 5, 1, 1), 4), gpu::kNotSupported},
         {"a legacy cube with some face bits",
          BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0x0400 | 0x0800; }), 24),
-         result::kNotSupported},
+         gpu::kNotSupported},
         {"a legacy cube with all face bits",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), result::kOk},
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), gpu::kOk},
         {"a legacy format without a match",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4),
-         result::kNotSupported},
-        {"16 mip levels", BuildDdsFile(Rgba(1, 1, 16), 64), result::kNotSupported},
-        {"15 mip levels", BuildDdsFile(Rgba(1, 1, 15), 60), result::kOk},
-        {"a 2D width beyond 16384", BuildDdsFile(Rgba(16385, 1), 16385 * 4), result::kNotSupported},
-        {"a 2D height beyond 16384", BuildDdsFile(Rgba(1, 16385), 16385 * 4), result::kNotSupported},
-        {"a 1D width beyond 16384", BuildDdsFile(Dx10(28, 2, 16385, 1), 16385 * 4), result::kNotSupported},
-        {"an array of 2049", BuildDdsFile(Dx10(28, 3, 1, 1, 2049), 2049 * 4), result::kNotSupported},
+         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4), gpu::kNotSupported},
+        {"16 mip levels", BuildDdsFile(Rgba(1, 1, 16), 64), gpu::kNotSupported},
+        {"15 mip levels", BuildDdsFile(Rgba(1, 1, 15), 60), gpu::kOk},
+        {"a 2D width beyond 16384", BuildDdsFile(Rgba(16385, 1), 16385 * 4), gpu::kNotSupported},
+        {"a 2D height beyond 16384", BuildDdsFile(Rgba(1, 16385), 16385 * 4), gpu::kNotSupported},
+        {"a 1D width beyond 16384", BuildDdsFile(Dx10(28, 2, 16385, 1), 16385 * 4), gpu::kNotSupported},
+        {"an array of 2049", BuildDdsFile(Dx10(28, 3, 1, 1, 2049), 2049 * 4), gpu::kNotSupported},
         {"a cube array of 342 cubes (2052 faces)", BuildDdsFile(Dx10(28, 3, 1, 1, 342, 4), 2052 * 4),
-         result::kNotSupported},
+         gpu::kNotSupported},
         {"a cube count whose face count wraps around 32 bits",
-         BuildDdsFile(Dx10(28, 3, 1, 1, 0x2AAAAAAB, 4), 64), result::kNotSupported},
+         BuildDdsFile(Dx10(28, 3, 1, 1, 0x2AAAAAAB, 4), 64), gpu::kNotSupported},
         {"a volume deeper than 2048",
          BuildDdsFile(With(Dx10(61, 4, 1, 1),
                            [](DdsFileFields& f) {
@@ -134,8 +133,8 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
                                f.depth = 2049;
                            }),
                       2049),
-         result::kNotSupported},
-        {"a surface of 4 GiB", BuildDdsFile(Dx10(2, 3, 16384, 16384), 16), result::kArithmeticOverflow},
+         gpu::kNotSupported},
+        {"a surface of 4 GiB", BuildDdsFile(Dx10(2, 3, 16384, 16384), 16), gpu::kArithmeticOverflow},
     };
     for (const RuleCase& rule : cases) {
         EXPECT_EQ(Inspect(rule.file), rule.expected) << rule.rule;
@@ -144,7 +143,7 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
 
 TEST(DdsReader, ReadsAMipCountOfZeroAsOneLevel) {
     DdsLayout layout;
-    ASSERT_EQ(Inspect(BuildDdsFile(Rgba(4, 4, 0), 64), &layout), result::kOk);
+    ASSERT_EQ(Inspect(BuildDdsFile(Rgba(4, 4, 0), 64), &layout), gpu::kOk);
     EXPECT_EQ(layout.mipCount, 1u);
     EXPECT_EQ(layout.subresources.size(), 1u);
 }
@@ -154,12 +153,12 @@ TEST(DdsReader, LaysOutACubeFaceByFaceWithItsSmallestLevelsInOneBlock) {
     const std::string file =
         BuildDdsFile(testing_support::Bc7CubeFields(64, 7), testing_support::Bc7CubeDataBytes(64, 7));
     DdsDescription description;
-    ASSERT_EQ(ReadDdsHeader(Bytes(file), description), result::kOk);
+    ASSERT_EQ(ReadDdsHeader(Bytes(file), description), gpu::kOk);
     EXPECT_TRUE(description.isCube);
     EXPECT_EQ(description.arraySize, 6u);
-    EXPECT_EQ(description.format, dxgi::kBC7Unorm);
+    EXPECT_EQ(description.format, gpu::Format::BC7_UNorm);
     DdsLayout layout;
-    ASSERT_EQ(LayoutDdsData(description, 0, layout), result::kOk);
+    ASSERT_EQ(LayoutDdsData(description, 0, layout), gpu::kOk);
     EXPECT_EQ(layout.width, 64u);
     EXPECT_EQ(layout.height, 64u);
     EXPECT_EQ(layout.mipCount, 7u);
@@ -191,7 +190,7 @@ TEST(DdsReader, LaysOutVolumeLevelsWithAllTheirSlices) {
                                                }),
                                           4 * 4 * 4 * 4 + 2 * 2 * 2 * 4 + 4);
     DdsLayout layout;
-    ASSERT_EQ(Inspect(file, &layout), result::kOk);
+    ASSERT_EQ(Inspect(file, &layout), gpu::kOk);
     ASSERT_EQ(layout.subresources.size(), 3u);
     EXPECT_EQ(layout.depth, 4u);
     const std::byte* data = Bytes(file).data() + 148;
@@ -200,7 +199,7 @@ TEST(DdsReader, LaysOutVolumeLevelsWithAllTheirSlices) {
     EXPECT_EQ(layout.subresources[1].bytes, data + 256);
     EXPECT_EQ(layout.subresources[1].slicePitch, 16u);
     EXPECT_EQ(layout.subresources[2].bytes, data + 288);
-    EXPECT_EQ(Inspect(file.substr(0, file.size() - 1)), result::kEndOfFile);
+    EXPECT_EQ(Inspect(file.substr(0, file.size() - 1)), gpu::kEndOfFile);
 }
 
 // The retry after the device refused the full size: levels beyond the limit are passed over.
@@ -209,7 +208,7 @@ TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
         BuildDdsFile(With(Dx10(28, 3, 64, 32, 2), [](DdsFileFields& f) { f.mipCount = 7; }),
                      2 * (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 * 1 + 1 * 1) * 4);
     DdsLayout layout;
-    ASSERT_EQ(Inspect(file, &layout, 16), result::kOk);
+    ASSERT_EQ(Inspect(file, &layout, 16), gpu::kOk);
     EXPECT_EQ(layout.width, 16u);
     EXPECT_EQ(layout.height, 8u);
     EXPECT_EQ(layout.mipCount, 5u);
@@ -220,8 +219,7 @@ TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
               data + (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1 + 64 * 32 + 32 * 16) * 4)
         << "the second item starts after all the levels of the first, skipped ones included";
 
-    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), result::kFail)
-        << "no level kept";
+    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), gpu::kFail) << "no level kept";
 }
 
 TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
@@ -230,7 +228,7 @@ TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
         std::uint32_t bits;
         std::uint32_t masks[4];
         std::uint32_t fourCC;
-        std::optional<dxgi::Format> expected;
+        std::uint32_t expected; // the DXGI format number, 0 for none
     };
     const auto four = [](const char* code) { return MakeFourCC(code[0], code[1], code[2], code[3]); };
     const Case cases[] = {
@@ -246,15 +244,15 @@ TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
         {kDdpfRgb, 16, {0xFF, 0, 0, 0xFF00}, 0, 49},
         {kDdpfRgb, 16, {0xFFFF, 0, 0, 0}, 0, 56},
         {kDdpfRgb, 8, {0xFF, 0, 0, 0}, 0, 61},
-        {kDdpfRgb, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 0, std::nullopt},
+        {kDdpfRgb, 24, {0xFF0000, 0xFF00, 0xFF, 0}, 0, 0},
         {kDdpfLuminance, 16, {0xFFFF, 0, 0, 0}, 0, 56},
         {kDdpfLuminance, 16, {0xFF, 0, 0, 0xFF00}, 0, 49},
         {kDdpfLuminance, 8, {0xFF, 0, 0, 0}, 0, 61},
         {kDdpfLuminance, 8, {0xFF, 0, 0, 0xFF00}, 0, 49},
-        {kDdpfLuminance, 32, {0xFF, 0, 0, 0}, 0, std::nullopt},
+        {kDdpfLuminance, 32, {0xFF, 0, 0, 0}, 0, 0},
         {kDdpfAlpha, 8, {0, 0, 0, 0xFF}, 0, 65},
         {kDdpfAlpha, 8, {1, 2, 3, 4}, 0, 65},
-        {kDdpfAlpha, 16, {0, 0, 0, 0xFFFF}, 0, std::nullopt},
+        {kDdpfAlpha, 16, {0, 0, 0, 0xFFFF}, 0, 0},
         {kDdpfBumpDuDv, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, 31},
         {kDdpfBumpDuDv, 32, {0xFFFF, 0xFFFF0000, 0, 0}, 0, 37},
         {kDdpfBumpDuDv, 16, {0xFF, 0xFF00, 0, 0}, 0, 51},
@@ -280,25 +278,26 @@ TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
         {kDdpfFourCC, 0, {}, 114, 41},
         {kDdpfFourCC, 0, {}, 115, 16},
         {kDdpfFourCC, 0, {}, 116, 2},
-        {kDdpfFourCC, 0, {}, four("DXT6"), std::nullopt},
-        {kDdpfFourCC, 0, {}, four("DX10"), std::nullopt},
+        {kDdpfFourCC, 0, {}, four("DXT6"), 0},
+        {kDdpfFourCC, 0, {}, four("DX10"), 0},
         // The first flag in the order RGB, luminance, alpha, bump, FourCC picks the group.
         {kDdpfRgb | kDdpfFourCC, 8, {0xFF, 0, 0, 0}, four("DXT1"), 61},
         {kDdpfLuminance | kDdpfAlpha, 8, {0xFF, 0, 0, 0}, 0, 61},
         {kDdpfAlpha | kDdpfFourCC, 8, {}, four("DXT1"), 65},
         {kDdpfBumpDuDv | kDdpfFourCC, 16, {0xFF, 0xFF00, 0, 0}, four("DXT1"), 51},
-        {0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, std::nullopt},
+        {0, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0, 0},
     };
     for (const Case& c : cases) {
         const DdsPixelFormat format{c.flags,    c.fourCC,   c.bits,    c.masks[0],
                                     c.masks[1], c.masks[2], c.masks[3]};
-        EXPECT_EQ(DdsFormatFromPixelFormat(format), c.expected)
+        const std::optional<gpu::Format> mapped = DdsFormatFromPixelFormat(format);
+        EXPECT_EQ(mapped ? static_cast<std::uint32_t>(*mapped) : 0u, c.expected)
             << std::hex << "flags " << c.flags << " bits " << std::dec << c.bits << " fourCC " << c.fourCC;
     }
 }
 
 TEST(DdsFormat, SizesOnePixelOfEveryFormatFamily) {
-    const std::pair<dxgi::Format, std::uint32_t> cases[] = {
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {0, 0},    {1, 128},  {2, 128},  {6, 96},   {10, 64},  {16, 64},  {20, 64},
         {24, 32},  {28, 32},  {41, 32},  {45, 32},  {49, 16},  {56, 16},  {61, 8},
         {65, 8},   {66, 1},   {67, 32},  {68, 32},  {71, 4},   {74, 8},   {77, 8},
@@ -307,48 +306,49 @@ TEST(DdsFormat, SizesOnePixelOfEveryFormatFamily) {
         {110, 12}, {113, 8},  {114, 16}, {115, 16}, {116, 0},  {130, 0},  {0xFFFFFFFF, 0},
     };
     for (const auto& [format, bits] : cases) {
-        EXPECT_EQ(DdsBitsPerPixel(format), bits) << format;
+        EXPECT_EQ(DdsBitsPerPixel(static_cast<gpu::Format>(format)), bits) << format;
     }
 }
 
 TEST(DdsFormat, SizesSurfacesOfEveryLayout) {
     struct Case {
-        dxgi::Format format;
+        std::uint32_t format;
         std::uint32_t width;
         std::uint32_t height;
-        ResultCode code;
+        gpu::Result code;
         std::uint64_t rowBytes;
         std::uint64_t surfaceBytes;
     };
     const Case cases[] = {
-        {71, 5, 9, result::kOk, 16, 48}, // BC1: 2 x 3 blocks of 8 bytes
-        {80, 1, 1, result::kOk, 8, 8},   // BC4: one block
-        {81, 0, 4, result::kOk, 0, 0},   // no width, no blocks
-        {98, 4, 0, result::kOk, 16, 0},  // no height, no block rows
-        {74, 8, 8, result::kOk, 32, 64}, // BC2
-        {96, 2, 2, result::kOk, 16, 16}, // BC6H: one block
-        {99, 2048, 2048, result::kOk, 8192, 4194304},
-        {68, 3, 2, result::kOk, 8, 16},   // R8G8_B8G8: pairs of pixels in 4 bytes
-        {107, 4, 3, result::kOk, 8, 24},  // YUY2
-        {108, 3, 2, result::kOk, 16, 32}, // Y210
-        {110, 8, 3, result::kOk, 8, 48},  // NV11: two planes of rows
-        {103, 4, 4, result::kOk, 4, 24},  // NV12: luma plus half-size chroma
-        {103, 4, 3, result::kInvalidArgument, 0, 0},
-        {106, 2, 2, result::kOk, 2, 6},  // 420_OPAQUE
-        {104, 4, 2, result::kOk, 8, 24}, // P010
-        {105, 3, 5, result::kInvalidArgument, 0, 0},
-        {130, 4, 3, result::kOk, 4, 18}, // P208 at any height
-        {28, 3, 5, result::kOk, 12, 60}, // 32 bits per pixel
-        {66, 9, 2, result::kOk, 2, 4},   // one bit per pixel, rounded up to bytes
-        {2, 16384, 16384, result::kOk, 262144, 4294967296},
-        {0, 4, 4, result::kInvalidArgument, 0, 0},
-        {200, 4, 4, result::kInvalidArgument, 0, 0},
-        {2, 0xFFFFFFFF, 0xFFFFFFFF, result::kArithmeticOverflow, 0, 0},
+        {71, 5, 9, gpu::kOk, 16, 48}, // BC1: 2 x 3 blocks of 8 bytes
+        {80, 1, 1, gpu::kOk, 8, 8},   // BC4: one block
+        {81, 0, 4, gpu::kOk, 0, 0},   // no width, no blocks
+        {98, 4, 0, gpu::kOk, 16, 0},  // no height, no block rows
+        {74, 8, 8, gpu::kOk, 32, 64}, // BC2
+        {96, 2, 2, gpu::kOk, 16, 16}, // BC6H: one block
+        {99, 2048, 2048, gpu::kOk, 8192, 4194304},
+        {68, 3, 2, gpu::kOk, 8, 16},   // R8G8_B8G8: pairs of pixels in 4 bytes
+        {107, 4, 3, gpu::kOk, 8, 24},  // YUY2
+        {108, 3, 2, gpu::kOk, 16, 32}, // Y210
+        {110, 8, 3, gpu::kOk, 8, 48},  // NV11: two planes of rows
+        {103, 4, 4, gpu::kOk, 4, 24},  // NV12: luma plus half-size chroma
+        {103, 4, 3, gpu::kInvalidArg, 0, 0},
+        {106, 2, 2, gpu::kOk, 2, 6},  // 420_OPAQUE
+        {104, 4, 2, gpu::kOk, 8, 24}, // P010
+        {105, 3, 5, gpu::kInvalidArg, 0, 0},
+        {130, 4, 3, gpu::kOk, 4, 18}, // P208 at any height
+        {28, 3, 5, gpu::kOk, 12, 60}, // 32 bits per pixel
+        {66, 9, 2, gpu::kOk, 2, 4},   // one bit per pixel, rounded up to bytes
+        {2, 16384, 16384, gpu::kOk, 262144, 4294967296},
+        {0, 4, 4, gpu::kInvalidArg, 0, 0},
+        {200, 4, 4, gpu::kInvalidArg, 0, 0},
+        {2, 0xFFFFFFFF, 0xFFFFFFFF, gpu::kArithmeticOverflow, 0, 0},
     };
     for (const Case& c : cases) {
         DdsSurfaceBytes size;
-        EXPECT_EQ(DdsSurfaceSize(c.width, c.height, c.format, size), c.code) << c.format;
-        if (c.code == result::kOk) {
+        EXPECT_EQ(DdsSurfaceSize(c.width, c.height, static_cast<gpu::Format>(c.format), size), c.code)
+            << c.format;
+        if (c.code == gpu::kOk) {
             EXPECT_EQ(size.rowBytes, c.rowBytes) << c.format;
             EXPECT_EQ(size.surfaceBytes, c.surfaceBytes) << c.format;
         }

@@ -1,3 +1,4 @@
+#include "assets/targa_builder.h"
 #include "assets/targa_reader.h"
 
 #include <algorithm>
@@ -7,19 +8,9 @@
 
 namespace {
 
-// A TGA header (uncompressed true colour, bottom-left origin) followed by `pixels` as stored.
 std::string TargaFile(std::uint16_t width, std::uint16_t height, std::uint8_t bitsPerPixel,
                       const std::string& pixels, const std::string& idField = "") {
-    std::string file(18, '\0');
-    file[0] = static_cast<char>(idField.size());
-    file[2] = 2;
-    file[12] = static_cast<char>(width & 0xFF);
-    file[13] = static_cast<char>(width >> 8);
-    file[14] = static_cast<char>(height & 0xFF);
-    file[15] = static_cast<char>(height >> 8);
-    file[16] = static_cast<char>(bitsPerPixel);
-    file[17] = 0x08;
-    return file + idField + pixels;
+    return testing_support::BuildTargaFile(width, height, bitsPerPixel, pixels, idField);
 }
 
 std::span<const std::byte> Bytes(const std::string& file) {
