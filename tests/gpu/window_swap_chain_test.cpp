@@ -1,0 +1,51 @@
+#include "gpu/device.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window-backed swap chain on an SDL window (run under a virtual X server in CI): frames are
+// shown on the window and the presented image reads back like the headless one.
+TEST(WindowSwapChain, PresentsOnAnSdlWindowAndReadsBack) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "no display: " << SDL_GetError();
+    }
+    SDL_Window* window = SDL_CreateWindow("Engine", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                                                                      SDL_WINDOW_BORDERLESS);
+    if (window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    }
+    gpu::SwapChainDesc desc;
+    desc.width = 32;
+    desc.height = 32;
+    desc.outputWindow = reinterpret_cast<platform::NativeWindow*>(window);
+    gpu::SwapChain* swapChain = nullptr;
+    gpu::Device* device = nullptr;
+    gpu::DeviceContext* context = nullptr;
+    ASSERT_EQ(gpu::CreateDeviceAndSwapChain(desc, &swapChain, &device, &context), gpu::kOk);
+    gpu::Texture* backBuffer = nullptr;
+    ASSERT_EQ(swapChain->GetBuffer(0, &backBuffer), gpu::kOk);
+    gpu::RenderTargetView* target = nullptr;
+    ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &target), gpu::kOk);
+    const float colour[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    context->ClearRenderTargetView(target, colour);
+    for (const std::uint32_t interval : {0u, 1u}) {
+        EXPECT_EQ(swapChain->Present(interval, 0), gpu::kOk);
+    }
+    gpu::Image image;
+    ASSERT_EQ(swapChain->ReadBackPresented(&image), gpu::kOk);
+    EXPECT_EQ(image.pixels[0], 0);
+    EXPECT_NEAR(image.pixels[1], 128, 1);
+    EXPECT_EQ(image.pixels[2], 255);
+    target->Release();
+    backBuffer->Release();
+    context->Release();
+    device->Release();
+    swapChain->Release();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
