@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -314,6 +315,54 @@ void BM_DemoFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoFrame)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrame)->Arg(0)->ArgName("draw")->Unit(benchmark::kMicrosecond);
+
+// Creating the demo's sky cube: 2048 x 2048 BC7 faces with 12 levels. On a software renderer the
+// blocks are decoded to 8-bit RGBA here, once.
+void BM_CreateBc7SkyCube(benchmark::State& state) {
+    gpu::Device* device = nullptr;
+    if (gpu::Failed(gpu::CreateDevice(&device, nullptr))) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<std::uint8_t> blocks(5592432);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < blocks.size(); i += 16) {
+        seed = seed * 1664525u + 1013904223u;
+        blocks[i] = 0x40; // mode 6
+        for (std::size_t k = 1; k < 16; ++k) {
+            blocks[i + k] = static_cast<std::uint8_t>(seed >> (k % 24));
+        }
+    }
+    std::vector<gpu::SubresourceData> data;
+    for (int face = 0; face < 6; ++face) {
+        std::size_t offset = 0;
+        for (std::uint32_t level = 0; level < 12; ++level) {
+            const std::uint32_t size = 2048u >> level;
+            const std::uint32_t rowBytes = std::max(1u, (size + 3) / 4) * 16;
+            const std::uint32_t levelBytes = rowBytes * std::max(1u, (size + 3) / 4);
+            data.push_back({blocks.data() + offset, rowBytes, levelBytes});
+            offset += levelBytes;
+        }
+    }
+    gpu::TextureDesc desc;
+    desc.width = 2048;
+    desc.height = 2048;
+    desc.mipLevels = 12;
+    desc.arraySize = 6;
+    desc.format = gpu::Format::BC7_UNorm;
+    desc.bindFlags = gpu::kBindShaderResource;
+    desc.miscFlags = gpu::kMiscTextureCube;
+    for (auto _ : state) {
+        gpu::Texture* texture = nullptr;
+        if (gpu::Failed(device->CreateTexture(desc, data.data(), &texture))) {
+            state.SkipWithError("the cube was refused");
+            break;
+        }
+        texture->Release();
+    }
+    device->Release();
+}
+BENCHMARK(BM_CreateBc7SkyCube)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
