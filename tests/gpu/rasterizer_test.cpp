@@ -104,3 +104,103 @@ float4 main(float3 position : POSITION) : SV_POSITION { return mul(float4(positi
 
 } // namespace
 } // namespace gpu_test
+
+namespace gpu_test {
+namespace {
+
+// A multisampled swap chain (with as many samples as the driver offers, up to 8) is resolved at
+// present: a triangle's slanted edge gets intermediate coverage values.
+TEST(Multisampling, BackBufferIsResolvedAtPresent) {
+    gpu::Device* probe = nullptr;
+    ASSERT_EQ(gpu::CreateDevice(&probe, nullptr), gpu::kOk);
+    std::uint32_t samples = 0;
+    for (const std::uint32_t count : {8u, 4u, 2u}) {
+        std::uint32_t levels = 0;
+        if (samples == 0 && gpu::Succeeded(probe->CheckMultisampleQualityLevels(gpu::Format::R8G8B8A8_UNorm, count, &levels)) &&
+            levels > 0) {
+            samples = count;
+        }
+    }
+    probe->Release();
+    if (samples == 0) {
+        GTEST_SKIP() << "the driver offers no multisampling";
+    }
+    gpu::SwapChainDesc desc;
+    desc.width = 32;
+    desc.height = 32;
+    desc.sampleDesc = {samples, 0};
+    gpu::SwapChain* swapChain = nullptr;
+    gpu::Device* device = nullptr;
+    gpu::DeviceContext* context = nullptr;
+    ASSERT_EQ(gpu::CreateDeviceAndSwapChain(desc, &swapChain, &device, &context), gpu::kOk);
+    gpu::Texture* backBuffer = nullptr;
+    ASSERT_EQ(swapChain->GetBuffer(0, &backBuffer), gpu::kOk);
+    gpu::RenderTargetView* target = nullptr;
+    ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &target), gpu::kOk);
+    gpu::TextureDesc depthDesc;
+    depthDesc.width = depthDesc.height = 32;
+    depthDesc.format = gpu::Format::D24_UNorm_S8_UInt;
+    depthDesc.sampleDesc = {samples, 0};
+    depthDesc.bindFlags = gpu::kBindDepthStencil;
+    gpu::Texture* depthBuffer = nullptr;
+    ASSERT_EQ(device->CreateTexture(depthDesc, nullptr, &depthBuffer), gpu::kOk);
+    gpu::DepthStencilViewDesc viewDesc;
+    viewDesc.format = gpu::Format::D24_UNorm_S8_UInt;
+    viewDesc.viewDimension = gpu::ViewDimension::Texture2DMS;
+    gpu::DepthStencilView* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilView(depthBuffer, &viewDesc, &depth), gpu::kOk);
+    context->OMSetRenderTargets(1, &target, depth);
+    const gpu::Viewport viewport{0, 0, 32, 32, 0, 1};
+    context->RSSetViewports(1, &viewport);
+    const float black[4] = {0, 0, 0, 1};
+    context->ClearRenderTargetView(target, black);
+    context->ClearDepthStencilView(depth, gpu::kClearDepth, 1.0f, 0);
+
+    gpu::Blob* vs = nullptr;
+    gpu::Blob* ps = nullptr;
+    ASSERT_EQ(gpu::CompileShader(kPositionVertexShader, "ms", "main", "vs_5_0", &vs, nullptr), gpu::kOk);
+    ASSERT_EQ(gpu::CompileShader("float4 main() : SV_Target { return 1; }", "ms", "main", "ps_5_0", &ps, nullptr),
+              gpu::kOk);
+    gpu::VertexShader* vertexShader = nullptr;
+    gpu::PixelShader* pixelShader = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &vertexShader), gpu::kOk);
+    ASSERT_EQ(device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &pixelShader), gpu::kOk);
+    const gpu::InputElementDesc element{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
+                                        gpu::InputClassification::PerVertex, 0};
+    gpu::InputLayout* layout = nullptr;
+    ASSERT_EQ(device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &layout), gpu::kOk);
+    const float triangle[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -0.7f, 0.5f};
+    gpu::BufferDesc bufferDesc;
+    bufferDesc.byteWidth = sizeof triangle;
+    bufferDesc.bindFlags = gpu::kBindVertexBuffer;
+    const gpu::SubresourceData data{triangle, 0, 0};
+    gpu::Buffer* buffer = nullptr;
+    ASSERT_EQ(device->CreateBuffer(bufferDesc, &data, &buffer), gpu::kOk);
+    const std::uint32_t stride = 12;
+    const std::uint32_t offset = 0;
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    context->IASetInputLayout(layout);
+    context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+    context->VSSetShader(vertexShader);
+    context->PSSetShader(pixelShader);
+    context->Draw(3, 0);
+    ASSERT_EQ(swapChain->Present(0, 0), gpu::kOk);
+    gpu::Image image;
+    ASSERT_EQ(swapChain->ReadBackPresented(&image), gpu::kOk);
+    int partial = 0;
+    int full = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        partial += image.pixels[i] > 0 && image.pixels[i] < 255 ? 1 : 0;
+        full += image.pixels[i] == 255 ? 1 : 0;
+    }
+    EXPECT_GT(full, 100);
+    EXPECT_GT(partial, 5) << samples << " samples";
+    gpu::Object* objects[] = {buffer, layout, vertexShader, pixelShader, vs, ps, depth, depthBuffer, target, backBuffer,
+                              context, device, swapChain};
+    for (gpu::Object* object : objects) {
+        object->Release();
+    }
+}
+
+} // namespace
+} // namespace gpu_test
