@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -16,6 +17,8 @@ gpu::Result LayoutDdsData(const DdsDescription& description, std::uint32_t maxSi
     try {
         layout.subresources.reserve(std::size_t{description.mipCount} * description.arraySize);
     } catch (const std::bad_alloc&) {
+        return gpu::kOutOfMemory;
+    } catch (const std::length_error&) {
         return gpu::kOutOfMemory;
     }
     if (description.data.data() == nullptr) {

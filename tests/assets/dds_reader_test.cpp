@@ -222,6 +222,19 @@ TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
     EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), gpu::kFail) << "no level kept";
 }
 
+// The layout is also safe on a description that never went through the header checks.
+TEST(DdsReader, ReportsRecordsBeyondMemoryAsOutOfMemory) {
+    const std::byte data[4] = {};
+    DdsDescription description;
+    description.format = gpu::Format::R8_UNorm;
+    description.width = description.height = description.depth = 1;
+    description.mipCount = 0xFFFFFFFF;
+    description.arraySize = 0xFFFFFFFF;
+    description.data = data;
+    DdsLayout layout;
+    EXPECT_EQ(LayoutDdsData(description, 0, layout), gpu::kOutOfMemory);
+}
+
 TEST(DdsFormat, MapsEveryLegacyPixelFormat) {
     struct Case {
         std::uint32_t flags;
