@@ -1,0 +1,148 @@
+// make_pictures <dat dir> <data dir> <preview dir> <font file>
+// Generates every picture the demo shows: the planet and ship models, their textures, the sky
+// cube map and the overlay's font, plus preview PNGs for people to look at. The output is the
+// same, byte for byte, on every run; files whose bytes did not change are left untouched.
+#include "font_atlas.h"
+#include "image.h"
+#include "planet_textures.h"
+#include "preview.h"
+#include "ship_model.h"
+#include "ship_texture.h"
+#include "sky_cube.h"
+#include "sphere_model.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace pictures;
+
+namespace {
+
+class Stopwatch {
+public:
+    void Lap(const char* what) {
+        const auto now = std::chrono::steady_clock::now();
+        std::printf("make_pictures: %-28s %6.2f s\n", what, std::chrono::duration<double>(now - m_last).count());
+        std::fflush(stdout);
+        m_last = now;
+    }
+    double Total() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_last = m_start;
+};
+
+Image Crop(const Image& image, int x0, int y0, int width, int height) {
+    Image out(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* s = image.At(x0 + x, y0 + y);
+            std::copy(s, s + 4, out.At(x, y));
+        }
+    }
+    return out;
+}
+
+// Two neighbouring faces side by side at full resolution: the right edge of +Z against the left
+// edge of +X, where a seam would show.
+Image SeamPreview(const std::array<Image, 6>& faces) {
+    const int n = faces[0].width, w = 384, h = 384, y0 = n / 2 - h / 2;
+    Image out(2 * w, h);
+    const Image left = Crop(faces[4], n - w, y0, w, h);
+    const Image right = Crop(faces[0], 0, y0, w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::copy(left.At(x, y), left.At(x, y) + 4, out.At(x, y));
+            std::copy(right.At(x, y), right.At(x, y) + 4, out.At(w + x, y));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: make_pictures <dat dir> <data dir> <preview dir> <font file>\n");
+        return 2;
+    }
+    const fs::path dat = argv[1], data = argv[2], preview = argv[3], fontFile = argv[4];
+    try {
+        Stopwatch clock;
+        WriteFileIfChanged(dat / "models/new-mars.txt", ModelText(MakeSphere()));
+        const Mesh ship = MakeShip();
+        WriteFileIfChanged(dat / "models/spaceship-y11.4.txt", ModelText(ship));
+        clock.Lap("models");
+
+        const Image mars = MakeMarsTexture();
+        WriteFileIfChanged(dat / "models/planet_mars_texture.tga", EncodeTga(mars));
+        WriteFileIfChanged(preview / "planet_mars.png", EncodePng(mars));
+        WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, 512, {-0.6, 0.35, -0.75})));
+        const Image moon = MakeMoonTexture();
+        WriteFileIfChanged(dat / "models/planet_pluto_texture.tga", EncodeTga(moon));
+        WriteFileIfChanged(preview / "planet_moon.png", EncodePng(moon));
+        WriteFileIfChanged(preview / "planet_moon_globe.png", EncodePng(RenderGlobe(moon, 512, {-0.6, 0.35, -0.75})));
+        clock.Lap("planet textures");
+
+        const FontAtlas font = MakeFontAtlas(fontFile);
+        WriteFileIfChanged(data / "font/font01.txt", font.table);
+        WriteFileIfChanged(data / "font/font01.tga", EncodeTga(font.image));
+        Image fontPreview(std::max(font.image.width, 900), 3 * kFontHeight + 16);
+        for (std::size_t i = 0; i < fontPreview.rgba.size(); i += 4) {
+            fontPreview.rgba[i] = 16, fontPreview.rgba[i + 1] = 20, fontPreview.rgba[i + 2] = 30, fontPreview.rgba[i + 3] = 255;
+        }
+        for (int y = 0; y < kFontHeight; ++y) {
+            for (int x = 0; x < font.image.width; ++x) {
+                const double a = font.image.At(x, y)[3] / 255.0;
+                fontPreview.Set(x, y + 4, 0.063 + 0.937 * a, 0.078 + 0.922 * a, 0.118 + 0.882 * a);
+            }
+        }
+        DrawText(fontPreview, font, 8, kFontHeight + 10, "FPS: 60  Time: 12.34 s  Light: -2.00 0.05 -2.00", 1, 1, 1);
+        DrawText(fontPreview, font, 8, 2 * kFontHeight + 12, "Paused  The quick brown fox jumps over the lazy dog {}[]#", 0.6, 1, 0.6);
+        WriteFileIfChanged(preview / "font.png", EncodePng(fontPreview));
+        clock.Lap("font");
+
+        const Image hull = MakeShipTexture(font);
+        WriteFileIfChanged(dat / "models/spaceship-11.tga", EncodeTga(hull));
+        WriteFileIfChanged(preview / "ship_texture.png", EncodePng(hull));
+        const Vec3 light{-0.5, 0.8, -0.6};
+        WriteFileIfChanged(preview / "ship_front.png", EncodePng(RenderMesh(ship, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 640, 400, nullptr, light)));
+        WriteFileIfChanged(preview / "ship_side.png", EncodePng(RenderMesh(ship, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, 800, 400, nullptr, light)));
+        WriteFileIfChanged(preview / "ship_top.png", EncodePng(RenderMesh(ship, {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, 640, 800, nullptr, light)));
+        const Vec3 forward = Normalize({0.55, -0.45, 0.7});
+        const Vec3 right = Normalize(Cross({0, 1, 0}, forward));
+        const Vec3 up = Cross(forward, right);
+        WriteFileIfChanged(preview / "ship_textured.png", EncodePng(RenderMesh(ship, {right, up, forward}, 960, 640, &hull, {-0.4, 0.7, -0.6})));
+        clock.Lap("ship texture and views");
+
+        const StarSky sky;
+        const SkyCube cube = BuildSkyCube(sky);
+        WriteFileIfChanged(dat / "skybox03.dds", cube.dds);
+        WriteFileIfChanged(preview / "sky_cross.png", EncodePng(CubeCross(cube.previewFaces)));
+        WriteFileIfChanged(preview / "sky_detail.png", EncodePng(Crop(cube.decodedFaces[4], 768, 768, 512, 512)));
+        WriteFileIfChanged(preview / "sky_seam.png", EncodePng(SeamPreview(cube.decodedFaces)));
+        clock.Lap("sky cube map");
+
+        const char* faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+        std::printf("make_pictures: sky %zu stars; BC7 PSNR of level 0:", sky.StarCount());
+        for (int f = 0; f < 6; ++f) {
+            std::printf(" %s %.2f dB", faceNames[f], cube.psnr[static_cast<std::size_t>(f)]);
+        }
+        std::printf("\nmake_pictures: BC7 blocks per mode:");
+        for (int m = 0; m < 8; ++m) {
+            if (cube.modeCounts[static_cast<std::size_t>(m)]) {
+                std::printf(" mode %d: %llu", m, static_cast<unsigned long long>(cube.modeCounts[static_cast<std::size_t>(m)]));
+            }
+        }
+        std::printf("\nmake_pictures: done in %.2f s\n", clock.Total());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make_pictures: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

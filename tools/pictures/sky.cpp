@@ -1,0 +1,231 @@
+#include "sky.h"
+
+#include "noise.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pictures {
+
+namespace {
+
+// Face axes: the major axis, and the directions in which s and t grow.
+struct FaceAxes {
+    Vec3 major, s, t;
+};
+
+const FaceAxes kFaces[6] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},  // +X
+    {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // -X
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},    // +Y
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},  // -Y
+    {{0, 0, 1}, {1, 0, 0}, {0, -1, 0}},   // +Z
+    {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}}, // -Z
+};
+
+const Vec3 kGalaxyPole = Normalize(Vec3{0.28, 0.86, -0.42});
+const Vec3 kGalaxyCentre = Normalize(Vec3{0.55, 0.05, 0.83} - kGalaxyPole * Dot(Vec3{0.55, 0.05, 0.83}, kGalaxyPole));
+
+constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a face centre
+constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
+
+// Approximate colour of a star's light for a temperature in kelvin.
+Vec3 StarColour(double kelvin) {
+    struct Stop {
+        double k;
+        Vec3 c;
+    };
+    static const Stop stops[] = {
+        {2800, {1.00, 0.56, 0.30}}, {3800, {1.00, 0.74, 0.52}}, {5000, {1.00, 0.88, 0.76}},
+        {6000, {1.00, 0.96, 0.92}}, {7500, {0.90, 0.93, 1.00}}, {11000, {0.74, 0.82, 1.00}},
+        {25000, {0.62, 0.72, 1.00}},
+    };
+    if (kelvin <= stops[0].k) {
+        return stops[0].c;
+    }
+    for (std::size_t i = 1; i < std::size(stops); ++i) {
+        if (kelvin <= stops[i].k) {
+            return Lerp(stops[i - 1].c, stops[i].c, (kelvin - stops[i - 1].k) / (stops[i].k - stops[i - 1].k));
+        }
+    }
+    return stops[std::size(stops) - 1].c;
+}
+
+double GalacticLatitudeSine(Vec3 d) { return Dot(d, kGalaxyPole); }
+
+} // namespace
+
+Vec3 CubeDirection(int face, double s, double t) {
+    const FaceAxes& a = kFaces[face];
+    return Normalize(a.major + a.s * (2 * s - 1) + a.t * (2 * t - 1));
+}
+
+std::uint8_t EncodeSkyValue(float linear) {
+    const double shoulder = 1.0 - std::exp(-std::max(0.0f, linear) * 1.15);
+    const double encoded = std::pow(shoulder, 1.0 / 2.2);
+    return static_cast<std::uint8_t>(std::clamp(std::floor(encoded * 255.0 + 0.5), 0.0, 255.0));
+}
+
+StarSky::StarSky() {
+    Random random(20240611);
+    auto addStar = [&](Vec3 direction, double brightness) {
+        // Temperatures: mostly sun-like and cooler, with a tail of hot blue stars.
+        const double pick = random.Uniform();
+        const double kelvin = pick < 0.55 ? random.Uniform(3200, 6200)
+                            : pick < 0.85 ? random.Uniform(6000, 9000)
+                                          : random.Uniform(9000, 24000);
+        const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.85);
+        Star star;
+        star.direction = direction;
+        // Brighter stars look bigger: their core widens and a soft halo appears.
+        star.sigma = kTexelAngle * (0.62 + 0.9 * std::pow(brightness, 0.55));
+        star.colour = tint * (brightness * 3.2);
+        star.halo = 0.02 + 0.05 * brightness;
+        m_stars.push_back(star);
+    };
+    // Stars all over the sky: brightness falls off steeply, so most are faint.
+    for (int i = 0; i < 42000; ++i) {
+        const double u = random.Uniform();
+        addStar(random.OnSphere(), 0.035 + 0.965 * std::pow(u, 9.0));
+    }
+    // Many more faint ones crowd the band of the galaxy.
+    int placed = 0;
+    while (placed < 70000) {
+        const Vec3 d = random.OnSphere();
+        const double b = GalacticLatitudeSine(d);
+        const double density = std::exp(-b * b / (2 * 0.09 * 0.09));
+        if (random.Uniform() > density) {
+            continue;
+        }
+        const double u = random.Uniform();
+        addStar(d, 0.03 + 0.25 * std::pow(u, 6.0));
+        ++placed;
+    }
+}
+
+Vec3 StarSky::Background(Vec3 d) const {
+    const double b = GalacticLatitudeSine(d);
+    const double towardsCentre = std::max(0.0, Dot(d, kGalaxyCentre));
+    const double warp = Fbm(d * 3.0, 3, 501);
+    const Vec3 w = d + Vec3{warp, -warp, warp * 0.5} * 0.06;
+    // Star clouds: the unresolved glow of the band, clumpy along its length.
+    const double clouds = Saturate(0.55 + 0.6 * Fbm(w * 7.0, 5, 502));
+    const double core = std::exp(-b * b / (2 * 0.07 * 0.07));
+    const double wide = std::exp(-b * b / (2 * 0.2 * 0.2));
+    const double bulge = std::pow(towardsCentre, 6.0);
+    double glow = (core * clouds * 0.9 + wide * 0.16) * (0.55 + 1.6 * bulge);
+    // Dust lanes darken the middle of the band.
+    const double dust = SmoothStep(0.35, 0.8, RidgedFbm(w * 5.0, 4, 503)) * std::exp(-b * b / (2 * 0.035 * 0.035));
+    glow *= 1.0 - 0.75 * dust;
+    const Vec3 bandColour = Lerp(Vec3{0.75, 0.82, 1.0}, Vec3{1.0, 0.86, 0.66}, Saturate(bulge * 1.5 + core * 0.3));
+    Vec3 colour = bandColour * (glow * 0.030);
+
+    // Two nebulae: a red emission cloud with a teal rim, and a pale blue reflection cloud.
+    struct Nebula {
+        Vec3 centre;
+        double radius;
+        Vec3 inner, outer;
+        double strength;
+        std::uint32_t seed;
+    };
+    static const Nebula nebulae[] = {
+        {Normalize(Vec3{0.62, 0.18, 0.76}), 0.22, {0.95, 0.28, 0.38}, {0.25, 0.55, 0.65}, 0.030, 610},
+        {Normalize(Vec3{-0.70, -0.22, 0.68}), 0.18, {0.45, 0.60, 1.0}, {0.55, 0.35, 0.85}, 0.020, 620},
+    };
+    for (const Nebula& n : nebulae) {
+        const double angle = std::acos(Clamp(Dot(d, n.centre), -1, 1));
+        if (angle > n.radius * 3.5) {
+            continue;
+        }
+        const Vec3 p = w * 9.0;
+        const double shape = Fbm(p * 0.5 + Vec3{static_cast<double>(n.seed), 0, 0}, 4, n.seed);
+        const double falloff = std::exp(-std::pow(angle / (n.radius * (1.0 + 0.45 * shape)), 2.0));
+        const double filaments = std::pow(RidgedFbm(p, 5, n.seed + 1), 3.0);
+        const double density = falloff * (0.35 + 1.3 * filaments) * Saturate(0.6 + shape);
+        const double rim = Saturate(angle / n.radius - 0.4);
+        colour = colour + Lerp(n.inner, n.outer, rim) * (density * n.strength);
+    }
+    // The faint floor of the sky: never pure black.
+    colour = colour + Vec3{0.0016, 0.0018, 0.0026} * (1.0 + 0.3 * Fbm(d * 4.0, 2, 504));
+    return colour;
+}
+
+void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std::vector<float>& out) const {
+    out.assign(static_cast<std::size_t>(width) * height * 3, 0.0f);
+    const int n = kSkyFaceSize;
+
+    // Background on a coarse grid whose outer points lie exactly on the face edges, so that
+    // neighbouring faces interpolate between the same directions along their shared edge.
+    const int cx0 = x0 / kCoarseStep, cx1 = (x0 + width + kCoarseStep - 1) / kCoarseStep + 1;
+    const int cy0 = y0 / kCoarseStep, cy1 = (y0 + height + kCoarseStep - 1) / kCoarseStep + 1;
+    const int cw = cx1 - cx0 + 1, ch = cy1 - cy0 + 1;
+    std::vector<Vec3> coarse(static_cast<std::size_t>(cw) * ch);
+    const int coarseMax = n / kCoarseStep;
+    for (int j = 0; j < ch; ++j) {
+        for (int i = 0; i < cw; ++i) {
+            const int gx = std::min(coarseMax, cx0 + i), gy = std::min(coarseMax, cy0 + j);
+            coarse[static_cast<std::size_t>(j) * cw + i] =
+                Background(CubeDirection(face, static_cast<double>(gx) / coarseMax, static_cast<double>(gy) / coarseMax));
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const double gy = (y0 + y + 0.5) / kCoarseStep - cy0;
+        const int j = static_cast<int>(gy);
+        const double fy = gy - j;
+        for (int x = 0; x < width; ++x) {
+            const double gx = (x0 + x + 0.5) / kCoarseStep - cx0;
+            const int i = static_cast<int>(gx);
+            const double fx = gx - i;
+            const Vec3 a = Lerp(coarse[static_cast<std::size_t>(j) * cw + i], coarse[static_cast<std::size_t>(j) * cw + i + 1], fx);
+            const Vec3 b = Lerp(coarse[static_cast<std::size_t>(j + 1) * cw + i], coarse[static_cast<std::size_t>(j + 1) * cw + i + 1], fx);
+            const Vec3 c = Lerp(a, b, fy);
+            float* o = &out[(static_cast<std::size_t>(y) * width + x) * 3];
+            o[0] = static_cast<float>(c.x);
+            o[1] = static_cast<float>(c.y);
+            o[2] = static_cast<float>(c.z);
+        }
+    }
+
+    // Stars, splatted as round spots measured by angle on the sphere (not in face texels), so
+    // they stay round near face corners and continue across edges.
+    const FaceAxes& axes = kFaces[face];
+    for (const Star& star : m_stars) {
+        const double along = Dot(star.direction, axes.major);
+        if (along < 0.45) {
+            continue;
+        }
+        const double sc = Dot(star.direction, axes.s) / along;
+        const double tc = Dot(star.direction, axes.t) / along;
+        const double px = (sc + 1) * 0.5 * n - 0.5;
+        const double py = (tc + 1) * 0.5 * n - 0.5;
+        // Texels shrink in angle away from the face centre; widen the splat window to match.
+        const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
+        const double reach = star.sigma * (star.halo > 0.03 ? 9.0 : 4.0) / texelAngle;
+        const int rx0 = std::max(x0, static_cast<int>(std::floor(px - reach)));
+        const int rx1 = std::min(x0 + width - 1, static_cast<int>(std::ceil(px + reach)));
+        const int ry0 = std::max(y0, static_cast<int>(std::floor(py - reach)));
+        const int ry1 = std::min(y0 + height - 1, static_cast<int>(std::ceil(py + reach)));
+        if (rx0 > rx1 || ry0 > ry1) {
+            continue;
+        }
+        const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
+        const double inv2Halo = inv2Core / 16.0;
+        for (int y = ry0; y <= ry1; ++y) {
+            for (int x = rx0; x <= rx1; ++x) {
+                const Vec3 d = CubeDirection(face, (x + 0.5) / n, (y + 0.5) / n);
+                const Vec3 diff = d - star.direction;
+                const double chord2 = Dot(diff, diff);
+                const double k = std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo);
+                if (k < 1e-4) {
+                    continue;
+                }
+                float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
+                o[0] += static_cast<float>(star.colour.x * k);
+                o[1] += static_cast<float>(star.colour.y * k);
+                o[2] += static_cast<float>(star.colour.z * k);
+            }
+        }
+    }
+}
+
+} // namespace pictures

@@ -1,0 +1,111 @@
+#include "sky_cube.h"
+
+#include "bc7_encoder.h"
+#include "parallel.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace pictures {
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::vector<std::uint8_t> ToBytes(const std::vector<float>& linear, int size) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size) * size; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            rgba[i * 4 + c] = EncodeSkyValue(linear[i * 3 + c]);
+        }
+        rgba[i * 4 + 3] = 255;
+    }
+    return rgba;
+}
+
+Image ToImage(const std::vector<std::uint8_t>& rgba, int size) {
+    Image image(size, size);
+    image.rgba = rgba;
+    return image;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> DdsHeader(int size, int mipLevels) {
+    std::vector<std::uint8_t> h(148, 0);
+    std::memcpy(h.data(), "DDS ", 4);
+    Put32(h, 4, 124);
+    Put32(h, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);  // caps, height, width, pixel format, mips, linear size
+    Put32(h, 12, static_cast<std::uint32_t>(size));
+    Put32(h, 16, static_cast<std::uint32_t>(size));
+    Put32(h, 20, static_cast<std::uint32_t>(size / 4) * static_cast<std::uint32_t>(size / 4) * 16u);  // top level bytes
+    Put32(h, 24, 0);
+    Put32(h, 28, static_cast<std::uint32_t>(mipLevels));
+    Put32(h, 76, 32);
+    Put32(h, 80, 0x4);  // four-character code follows
+    std::memcpy(&h[84], "DX10", 4);
+    Put32(h, 108, 0x1000 | 0x8 | 0x400000);  // texture, complex, mip map
+    Put32(h, 112, 0x200 | 0xFC00);           // cube map with all six faces
+    Put32(h, 128, 98);                       // DXGI_FORMAT_BC7_UNORM
+    Put32(h, 132, 3);                        // TEXTURE2D
+    Put32(h, 136, 0x4);                      // TEXTURECUBE
+    Put32(h, 140, 1);                        // one cube
+    Put32(h, 144, 0);
+    return h;
+}
+
+SkyCube BuildSkyCube(const StarSky& sky) {
+    SkyCube cube;
+    cube.dds = DdsHeader(kSkyFaceSize, kSkyMipLevels);
+    constexpr int kBand = 32;
+    for (int face = 0; face < 6; ++face) {
+        const int n = kSkyFaceSize;
+        std::vector<float> level(static_cast<std::size_t>(n) * n * 3);
+        ParallelFor(static_cast<std::size_t>(n / kBand), [&](std::size_t band) {
+            std::vector<float> part;
+            sky.RenderRegion(face, 0, static_cast<int>(band) * kBand, n, kBand, part);
+            std::memcpy(&level[band * kBand * n * 3], part.data(), part.size() * sizeof(float));
+        });
+        int size = n;
+        for (int mip = 0; mip < kSkyMipLevels; ++mip) {
+            const std::vector<std::uint8_t> rgba = ToBytes(level, size);
+            const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size);
+            cube.dds.insert(cube.dds.end(), encoded.blocks.begin(), encoded.blocks.end());
+            for (std::size_t m = 0; m < 8; ++m) {
+                cube.modeCounts[m] += encoded.modeCounts[m];
+            }
+            if (mip == 0) {
+                const double mse = static_cast<double>(encoded.squaredError) / (static_cast<double>(size) * size * 3);
+                cube.psnr[static_cast<std::size_t>(face)] = mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
+                cube.sourceFaces[static_cast<std::size_t>(face)] = ToImage(rgba, size);
+                cube.decodedFaces[static_cast<std::size_t>(face)] = ToImage(encoded.decoded, size);
+            }
+            if (mip == 3) {
+                cube.previewFaces[static_cast<std::size_t>(face)] = ToImage(encoded.decoded, size);
+            }
+            if (size > 1) {
+                // Each level is the average of 2 x 2 texels of the one above, in linear light.
+                const int half = size / 2;
+                std::vector<float> next(static_cast<std::size_t>(half) * half * 3);
+                for (int y = 0; y < half; ++y) {
+                    for (int x = 0; x < half; ++x) {
+                        for (int c = 0; c < 3; ++c) {
+                            auto at = [&](int sx, int sy) { return level[(static_cast<std::size_t>(sy) * size + sx) * 3 + c]; };
+                            next[(static_cast<std::size_t>(y) * half + x) * 3 + c] =
+                                0.25f * (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1));
+                        }
+                    }
+                }
+                level.swap(next);
+                size = half;
+            }
+        }
+    }
+    return cube;
+}
+
+} // namespace pictures
