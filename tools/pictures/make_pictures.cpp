@@ -12,6 +12,7 @@
 #include "sphere_model.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,17 +25,22 @@ namespace {
 
 class Stopwatch {
 public:
+    // Wall time, and processor time over all threads (what the step costs on a busy machine).
     void Lap(const char* what) {
         const auto now = std::chrono::steady_clock::now();
-        std::printf("make_pictures: %-28s %6.2f s\n", what, std::chrono::duration<double>(now - m_last).count());
+        const std::clock_t cpu = std::clock();
+        std::printf("make_pictures: %-28s %6.2f s (processor %6.2f s)\n", what, std::chrono::duration<double>(now - m_last).count(),
+                    static_cast<double>(cpu - m_lastCpu) / CLOCKS_PER_SEC);
         std::fflush(stdout);
         m_last = now;
+        m_lastCpu = cpu;
     }
     double Total() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
 
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point m_last = m_start;
+    std::clock_t m_lastCpu = std::clock();
 };
 
 Image Crop(const Image& image, int x0, int y0, int width, int height) {
