@@ -73,12 +73,13 @@ Image MakeMarsTexture() {
     s.albedo.resize(static_cast<std::size_t>(size) * size);
     s.height.resize(s.albedo.size());
 
-    const CraterField large{5.0, 0.18, 0.48, 0.45, 11};
-    const CraterField medium{14.0, 0.12, 0.42, 0.55, 12};
-    const CraterField small{38.0, 0.10, 0.40, 0.55, 13};
+    const CraterField large{5.0, 0.18, 0.48, 0.30, 11};
+    const CraterField medium{14.0, 0.12, 0.42, 0.22, 12};
+    const CraterField small{38.0, 0.10, 0.40, 0.18, 13};
+    const Vec3 volcanoes[3] = {SphereDirection(0.44, 0.56), SphereDirection(0.475, 0.535), SphereDirection(0.505, 0.51)};
     const Vec3 canyonStart = SphereDirection(0.56, 0.455);
     const Vec3 canyonEnd = SphereDirection(0.74, 0.47);
-    const Vec3 volcano = SphereDirection(0.47, 0.60);
+    const Vec3 volcano = SphereDirection(0.36, 0.62);
     const Vec3 basin = SphereDirection(0.18, 0.28);
 
     ParallelFor(static_cast<std::size_t>(size), [&](std::size_t row) {
@@ -90,7 +91,7 @@ Image MakeMarsTexture() {
             const double warp = Fbm(d * 3.0 + Vec3{4.1, 2.2, 7.3}, 3, 22);
             const double darkness = Fbm(d * 2.1 + Vec3{warp * 0.35, -warp * 0.2, warp * 0.3}, 6, 23) +
                                     0.35 * continental - 0.18 * std::sin(lat) - 0.05;
-            const double dark = SmoothStep(0.02, 0.38, darkness);
+            const double dark = SmoothStep(0.0, 0.3, darkness);
             const double fine = Fbm(d * 16.0, 5, 24);
             const double streaks = Fbm(Vec3{d.x * 6, d.y * 26, d.z * 6}, 3, 25);
 
@@ -100,23 +101,31 @@ Image MakeMarsTexture() {
 
             double rimL = 0, rimM = 0, rimS = 0;
             double height = 0.03 * continental;
-            height += CraterHeight(large, d, &rimL) * 0.06;
-            height += CraterHeight(medium, d, &rimM) * 0.022;
-            height += CraterHeight(small, d, &rimS) * 0.008;
+            height += CraterHeight(large, d, &rimL) * 0.05;
+            height += CraterHeight(medium, d, &rimM) * 0.016;
+            height += CraterHeight(small, d, &rimS) * 0.005;
 
             // A long canyon system south of the equator, with ragged walls.
             const double canyonDistance = DistanceToArc(d, canyonStart, canyonEnd);
-            const double canyonWidth = 0.022 * (1.0 + 0.6 * Fbm(d * 9.0, 3, 26));
-            const double canyon = 1.0 - SmoothStep(canyonWidth * 0.4, canyonWidth, canyonDistance);
-            height -= canyon * 0.03;
-            colour = Lerp(colour, Vec3{0.48, 0.25, 0.15}, canyon * 0.7);
+            const double canyonWidth = 0.03 * (1.0 + 0.7 * Fbm(d * 11.0, 4, 26));
+            const double canyon = 1.0 - SmoothStep(canyonWidth * 0.75, canyonWidth, canyonDistance);
+            const double chasms = 1.0 - SmoothStep(0.004, 0.009, std::fabs(canyonDistance - canyonWidth * 1.6 - 0.01 * Fbm(d * 20.0, 2, 29)));
+            const double nearCanyon = 1.0 - SmoothStep(canyonWidth, canyonWidth * 3.0, canyonDistance);
+            height -= canyon * 0.012 + chasms * nearCanyon * 0.004;
+            colour = Lerp(colour, Vec3{0.42, 0.22, 0.14}, canyon * 0.8 + chasms * nearCanyon * 0.5);
 
             // A great shield volcano with a caldera.
-            const double volcanoDistance = std::acos(Clamp(Dot(d, volcano), -1, 1));
-            const double shield = std::exp(-std::pow(volcanoDistance / 0.11, 2));
-            const double caldera = 1.0 - SmoothStep(0.010, 0.016, volcanoDistance);
-            height += shield * 0.05 - caldera * 0.02;
-            colour = Lerp(colour, Vec3{0.78, 0.50, 0.32}, shield * 0.5);
+            double shield = 0, caldera = 0;
+            for (int v = -1; v < 3; ++v) {
+                const Vec3 centre = v < 0 ? volcano : volcanoes[v];
+                const double radius = v < 0 ? 0.10 : 0.05;
+                const double distance = std::acos(Clamp(Dot(d, centre), -1, 1));
+                shield = std::max(shield, std::exp(-std::pow(distance / radius, 2)));
+                caldera = std::max(caldera, 1.0 - SmoothStep(radius * 0.12, radius * 0.2, distance));
+            }
+            height += shield * 0.05 - caldera * 0.03;
+            colour = Lerp(colour, Vec3{0.80, 0.52, 0.34}, shield * 0.6);
+            colour = Lerp(colour, Vec3{0.45, 0.26, 0.17}, caldera * 0.6);
 
             // An old impact basin: a smooth, bright floor.
             const double basinDistance = std::acos(Clamp(Dot(d, basin), -1, 1));
@@ -130,26 +139,26 @@ Image MakeMarsTexture() {
             colour = Lerp(colour, colour * 1.18, rim * 0.6);
 
             // Polar caps with spiral troughs of exposed ground.
-            const double capEdgeNorth = 1.27 + 0.05 * Fbm(d * 7.0, 4, 27);
-            const double capEdgeSouth = -1.33 - 0.04 * Fbm(d * 7.0, 4, 28);
+            const double capEdgeNorth = 1.34 + 0.05 * Fbm(d * 7.0, 4, 27);
+            const double capEdgeSouth = -1.40 - 0.04 * Fbm(d * 7.0, 4, 28);
             double ice = SmoothStep(capEdgeNorth - 0.02, capEdgeNorth + 0.03, lat) +
                          SmoothStep(-capEdgeSouth - 0.02, -capEdgeSouth + 0.03, -lat);
             const double angle = std::atan2(d.z, d.x);
             const double spiral = std::sin(angle * 3.0 + (kPi / 2 - std::fabs(lat)) * 38.0 + 2.0 * warp);
             const double trough = SmoothStep(0.72, 0.95, spiral) * SmoothStep(0.08, 0.2, kPi / 2 - std::fabs(lat));
-            ice *= 1.0 - 0.55 * trough;
+            ice *= 1.0 - 0.3 * trough;
             // Frost fringe: thin ice reaching beyond the cap.
             const double frost = SmoothStep(capEdgeNorth - 0.12, capEdgeNorth, lat) + SmoothStep(-capEdgeSouth - 0.10, -capEdgeSouth, -lat);
-            colour = Lerp(colour, Vec3{0.86, 0.80, 0.74}, Saturate(frost) * 0.35);
+            colour = Lerp(colour, Vec3{0.86, 0.80, 0.74}, Saturate(frost) * 0.25);
             colour = Lerp(colour, Vec3{0.95, 0.94, 0.92} * (1.0 + 0.04 * fine), Saturate(ice));
-            height += Saturate(ice) * 0.01;
+            height = Mix(height, 0.004 * Fbm(d * 9.0, 3, 30), Saturate(ice) * 0.7);
 
             const std::size_t i = static_cast<std::size_t>(y) * size + x;
             s.albedo[i] = colour;
             s.height[i] = height;
         }
     });
-    return Shade(s, size, 3.0);
+    return Shade(s, size, 1.8);
 }
 
 Image MakeMoonTexture() {
@@ -185,7 +194,7 @@ Image MakeMoonTexture() {
             colour = Lerp(colour, Vec3{0.55, 0.40, 0.34}, cracks * 0.7);
 
             double rimL = 0, rimM = 0;
-            double height = 0.01 * regions - 0.01 * cracks;
+            double height = 0.01 * regions - 0.002 * cracks;
             height += CraterHeight(large, d, &rimL) * 0.04 * (1.0 - smooth);
             height += CraterHeight(medium, d, &rimM) * 0.015 * (1.0 - smooth);
             colour = Lerp(colour, Vec3{0.97, 0.98, 1.0}, std::max(rimL, rimM * 0.7) * 0.5 * (1.0 - smooth));

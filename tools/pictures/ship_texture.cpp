@@ -96,7 +96,16 @@ void Stripe(Canvas& c, const AtlasRect& r, int y0, int y1, Vec3 colour) {
     }
 }
 
-void Letter(Canvas& c, const FontAtlas& font, int x, int y, const std::string& text, Vec3 colour, double scale) {
+// Lettering seen from outside the hull: the atlas wraps the right flank upwards and the left
+// flank downwards, so the right flank's text is drawn upside down and the left flank's mirrored.
+void Letter(Canvas& c, const FontAtlas& font, int x, int y, const std::string& text, Vec3 colour, double scale,
+            bool flipX, bool flipY) {
+    int width = 0;
+    for (const char ch : text) {
+        width += ch == ' ' ? static_cast<int>(8 * scale) : static_cast<int>(font.glyphs[static_cast<std::size_t>(ch - kFirstGlyph)].width * scale) + static_cast<int>(2 * scale);
+    }
+    const int height = static_cast<int>(kFontHeight * scale);
+    const int x0 = x;
     for (const char ch : text) {
         const int index = ch - kFirstGlyph;
         if (ch == ' ') {
@@ -110,7 +119,8 @@ void Letter(Canvas& c, const FontAtlas& font, int x, int y, const std::string& t
                 const int sx = g.x + std::min(g.width - 1, static_cast<int>(gx / scale));
                 const int sy = std::min(kFontHeight - 1, static_cast<int>(gy / scale));
                 const double a = font.image.At(sx, sy)[3] / 255.0;
-                const int tx = x + gx, ty = y + gy;
+                const int lx = x + gx - x0, ly = gy;
+                const int tx = x0 + (flipX ? width - 1 - lx : lx), ty = y + (flipY ? height - 1 - ly : ly);
                 if (tx >= 0 && ty >= 0 && tx < c.width && ty < c.height) {
                     c.At(tx, ty) = Lerp(c.At(tx, ty), colour, a * 0.92);
                 }
@@ -144,8 +154,8 @@ Image MakeShipTexture(const FontAtlas& lettering) {
         }
     }
     // Hull lettering on both flanks, written nose to tail.
-    Letter(c, lettering, 250, static_cast<int>(h * 0.12), "Y-11  ORVANE", Vec3{0.12, 0.14, 0.18}, 0.75);
-    Letter(c, lettering, 250, static_cast<int>(h * 0.43), "Y-11  ORVANE", Vec3{0.12, 0.14, 0.18}, 0.75);
+    Letter(c, lettering, 250, static_cast<int>(h * 0.12), "Y-11  ORVANE", Vec3{0.12, 0.14, 0.18}, 0.75, false, true);
+    Letter(c, lettering, 250, static_cast<int>(h * 0.43), "Y-11  ORVANE", Vec3{0.12, 0.14, 0.18}, 0.75, true, false);
     // Scorching towards the tail, where the exhaust passes.
     Fill(c, {520, 0, 640, h}, [&](int x, int y) {
         const double t = SmoothStep(520, 640, x) * (0.6 + 0.4 * Fbm(Vec3{x * 0.03, y * 0.03, 5}, 4, 77));

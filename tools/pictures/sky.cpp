@@ -74,31 +74,32 @@ StarSky::StarSky() {
         const double kelvin = pick < 0.55 ? random.Uniform(3200, 6200)
                             : pick < 0.85 ? random.Uniform(6000, 9000)
                                           : random.Uniform(9000, 24000);
-        const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.85);
+        const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.8);
         Star star;
         star.direction = direction;
         // Brighter stars look bigger: their core widens and a soft halo appears.
-        star.sigma = kTexelAngle * (0.62 + 0.9 * std::pow(brightness, 0.55));
-        star.colour = tint * (brightness * 3.2);
-        star.halo = 0.02 + 0.05 * brightness;
+        star.sigma = kTexelAngle * (0.6 + 0.75 * std::sqrt(std::min(brightness, 1.5)));
+        star.colour = tint * (brightness * 2.5);
+        star.halo = 0.012 + 0.03 * std::min(brightness, 1.0);
         m_stars.push_back(star);
     };
-    // Stars all over the sky: brightness falls off steeply, so most are faint.
-    for (int i = 0; i < 42000; ++i) {
+    // Stars all over the sky: brightness falls off steeply, so most are faint and a few hundred
+    // stand out.
+    for (int i = 0; i < 30000; ++i) {
         const double u = random.Uniform();
-        addStar(random.OnSphere(), 0.035 + 0.965 * std::pow(u, 9.0));
+        addStar(random.OnSphere(), 0.006 + 1.4 * std::pow(u, 12.0));
     }
-    // Many more faint ones crowd the band of the galaxy.
+    // Many more faint ones crowd the band of the galaxy and give it its grain.
     int placed = 0;
-    while (placed < 70000) {
+    while (placed < 90000) {
         const Vec3 d = random.OnSphere();
         const double b = GalacticLatitudeSine(d);
-        const double density = std::exp(-b * b / (2 * 0.09 * 0.09));
+        const double density = std::exp(-b * b / (2 * 0.1 * 0.1));
         if (random.Uniform() > density) {
             continue;
         }
         const double u = random.Uniform();
-        addStar(d, 0.03 + 0.25 * std::pow(u, 6.0));
+        addStar(d, 0.004 + 0.05 * std::pow(u, 4.0));
         ++placed;
     }
 }
@@ -109,16 +110,18 @@ Vec3 StarSky::Background(Vec3 d) const {
     const double warp = Fbm(d * 3.0, 3, 501);
     const Vec3 w = d + Vec3{warp, -warp, warp * 0.5} * 0.06;
     // Star clouds: the unresolved glow of the band, clumpy along its length.
-    const double clouds = Saturate(0.55 + 0.6 * Fbm(w * 7.0, 5, 502));
-    const double core = std::exp(-b * b / (2 * 0.07 * 0.07));
-    const double wide = std::exp(-b * b / (2 * 0.2 * 0.2));
+    const double clouds = Saturate(0.5 + 0.75 * Fbm(w * 6.0, 5, 502));
+    const double core = std::exp(-b * b / (2 * 0.09 * 0.09));
+    const double wide = std::exp(-b * b / (2 * 0.22 * 0.22));
     const double bulge = std::pow(towardsCentre, 6.0);
     double glow = (core * clouds * 0.9 + wide * 0.16) * (0.55 + 1.6 * bulge);
     // Dust lanes darken the middle of the band.
-    const double dust = SmoothStep(0.35, 0.8, RidgedFbm(w * 5.0, 4, 503)) * std::exp(-b * b / (2 * 0.035 * 0.035));
-    glow *= 1.0 - 0.75 * dust;
+    const double laneOffset = 0.02 * Fbm(w * 4.0, 3, 505);
+    const double lane = std::exp(-(b - laneOffset) * (b - laneOffset) / (2 * 0.03 * 0.03));
+    const double dust = Saturate(lane * (0.5 + 0.8 * SmoothStep(0.3, 0.8, RidgedFbm(w * 5.0, 4, 503))));
+    glow *= 1.0 - 0.8 * dust;
     const Vec3 bandColour = Lerp(Vec3{0.75, 0.82, 1.0}, Vec3{1.0, 0.86, 0.66}, Saturate(bulge * 1.5 + core * 0.3));
-    Vec3 colour = bandColour * (glow * 0.030);
+    Vec3 colour = bandColour * (glow * 0.05);
 
     // Two nebulae: a red emission cloud with a teal rim, and a pale blue reflection cloud.
     struct Nebula {
@@ -129,8 +132,8 @@ Vec3 StarSky::Background(Vec3 d) const {
         std::uint32_t seed;
     };
     static const Nebula nebulae[] = {
-        {Normalize(Vec3{0.62, 0.18, 0.76}), 0.22, {0.95, 0.28, 0.38}, {0.25, 0.55, 0.65}, 0.030, 610},
-        {Normalize(Vec3{-0.70, -0.22, 0.68}), 0.18, {0.45, 0.60, 1.0}, {0.55, 0.35, 0.85}, 0.020, 620},
+        {Normalize(Vec3{0.62, 0.18, 0.76}), 0.26, {0.95, 0.25, 0.35}, {0.20, 0.55, 0.70}, 0.07, 610},
+        {Normalize(Vec3{-0.70, -0.22, 0.68}), 0.20, {0.40, 0.58, 1.0}, {0.55, 0.32, 0.85}, 0.045, 620},
     };
     for (const Nebula& n : nebulae) {
         const double angle = std::acos(Clamp(Dot(d, n.centre), -1, 1));
@@ -140,13 +143,13 @@ Vec3 StarSky::Background(Vec3 d) const {
         const Vec3 p = w * 9.0;
         const double shape = Fbm(p * 0.5 + Vec3{static_cast<double>(n.seed), 0, 0}, 4, n.seed);
         const double falloff = std::exp(-std::pow(angle / (n.radius * (1.0 + 0.45 * shape)), 2.0));
-        const double filaments = std::pow(RidgedFbm(p, 5, n.seed + 1), 3.0);
-        const double density = falloff * (0.35 + 1.3 * filaments) * Saturate(0.6 + shape);
+        const double filaments = std::pow(RidgedFbm(p, 5, n.seed + 1), 2.0);
+        const double density = falloff * (0.25 + 1.4 * filaments) * Saturate(0.5 + shape);
         const double rim = Saturate(angle / n.radius - 0.4);
         colour = colour + Lerp(n.inner, n.outer, rim) * (density * n.strength);
     }
     // The faint floor of the sky: never pure black.
-    colour = colour + Vec3{0.0016, 0.0018, 0.0026} * (1.0 + 0.3 * Fbm(d * 4.0, 2, 504));
+    colour = colour + Vec3{0.0008, 0.0009, 0.0014} * (1.0 + 0.3 * Fbm(d * 4.0, 2, 504));
     return colour;
 }
 
@@ -200,7 +203,11 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
         const double py = (tc + 1) * 0.5 * n - 0.5;
         // Texels shrink in angle away from the face centre; widen the splat window to match.
         const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
-        const double reach = star.sigma * (star.halo > 0.03 ? 9.0 : 4.0) / texelAngle;
+        // Reach out to where the spot (core or halo) falls below a level nobody can see.
+        const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
+        const double coreReach = std::sqrt(2 * std::log(std::max(1.0, peak / 2e-4)));
+        const double haloReach = 4 * std::sqrt(2 * std::log(std::max(1.0, peak * star.halo / 2e-4)));
+        const double reach = star.sigma * std::max(coreReach, haloReach) / texelAngle + 1;
         const int rx0 = std::max(x0, static_cast<int>(std::floor(px - reach)));
         const int rx1 = std::min(x0 + width - 1, static_cast<int>(std::ceil(px + reach)));
         const int ry0 = std::max(y0, static_cast<int>(std::floor(py - reach)));
@@ -216,9 +223,7 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
                 const Vec3 diff = d - star.direction;
                 const double chord2 = Dot(diff, diff);
                 const double k = std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo);
-                if (k < 1e-4) {
-                    continue;
-                }
+
                 float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
                 o[0] += static_cast<float>(star.colour.x * k);
                 o[1] += static_cast<float>(star.colour.y * k);
