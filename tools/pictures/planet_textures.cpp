@@ -53,7 +53,7 @@ Image Shade(const Surface& s, int size, double reliefStrength) {
             const double east = (s.height[static_cast<std::size_t>(y) * size + xr] - s.height[static_cast<std::size_t>(y) * size + xl]) / (2 * dxMetric);
             const double north = (s.height[static_cast<std::size_t>(yu) * size + x] - s.height[static_cast<std::size_t>(yd) * size + x]) / ((yd - yu) * dyMetric);
             // Slope towards the north-west light makes the texel brighter.
-            const double slope = (-east + north) * 0.7071;
+            const double slope = (east - north) * 0.7071;
             // Rows near the poles converge to a point on the sphere: fade the relief there so the
             // pole does not show the picture's rows as a star of streaks.
             const double fade = SmoothStep(0.0, 0.25, std::cos(latitude));
