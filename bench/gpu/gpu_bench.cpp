@@ -1,5 +1,8 @@
 // The graphics layer's costs on the headless context: compiling the demo's three embedded shader
-// pairs, and the CPU time and heap allocations of a frame of the demo's size.
+// pairs, the CPU time and heap allocations of a frame of the demo's size, and creating and decoding
+// the demo's BC7 sky cube.
+#include "gpu/bc_decode.h"
+#include "gpu/gl_driver_decode.h"
 #include "gpu/shader_compiler.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
@@ -316,45 +319,58 @@ void BM_DemoFrame(benchmark::State& state) {
 BENCHMARK(BM_DemoFrame)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrame)->Arg(0)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 
-// Creating the demo's sky cube: 2048 x 2048 BC7 faces with 12 levels. On a software renderer the
-// blocks are decoded to 8-bit RGBA here, once.
+// The demo's sky cube: 2048 x 2048 BC7 faces with 12 levels, random mode-6 blocks.
+constexpr std::uint32_t kSkySize = 2048;
+constexpr std::uint32_t kSkyLevels = 12;
+
+struct SkyCube {
+    std::vector<std::uint8_t> blocks; // one face's chain, shared by the six faces
+    std::vector<gpu::SubresourceData> data;
+};
+
+SkyCube MakeSkyCube() {
+    SkyCube cube;
+    cube.blocks.resize(5592432);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < cube.blocks.size(); i += 16) {
+        seed = seed * 1664525u + 1013904223u;
+        cube.blocks[i] = 0x40; // mode 6
+        for (std::size_t k = 1; k < 16; ++k) {
+            cube.blocks[i + k] = static_cast<std::uint8_t>(seed >> (k % 24));
+        }
+    }
+    for (int face = 0; face < 6; ++face) {
+        std::size_t offset = 0;
+        for (std::uint32_t level = 0; level < kSkyLevels; ++level) {
+            const std::uint32_t size = kSkySize >> level;
+            const std::uint32_t rowBytes = std::max(1u, (size + 3) / 4) * 16;
+            const std::uint32_t levelBytes = rowBytes * std::max(1u, (size + 3) / 4);
+            cube.data.push_back({cube.blocks.data() + offset, rowBytes, levelBytes});
+            offset += levelBytes;
+        }
+    }
+    return cube;
+}
+
+// Creating the sky cube. On a software renderer the blocks are decoded to 8-bit RGBA here, once.
 void BM_CreateBc7SkyCube(benchmark::State& state) {
     gpu::Device* device = nullptr;
     if (gpu::Failed(gpu::CreateDevice(&device, nullptr))) {
         state.SkipWithError("no device");
         return;
     }
-    std::vector<std::uint8_t> blocks(5592432);
-    std::uint32_t seed = 12345;
-    for (std::size_t i = 0; i < blocks.size(); i += 16) {
-        seed = seed * 1664525u + 1013904223u;
-        blocks[i] = 0x40; // mode 6
-        for (std::size_t k = 1; k < 16; ++k) {
-            blocks[i + k] = static_cast<std::uint8_t>(seed >> (k % 24));
-        }
-    }
-    std::vector<gpu::SubresourceData> data;
-    for (int face = 0; face < 6; ++face) {
-        std::size_t offset = 0;
-        for (std::uint32_t level = 0; level < 12; ++level) {
-            const std::uint32_t size = 2048u >> level;
-            const std::uint32_t rowBytes = std::max(1u, (size + 3) / 4) * 16;
-            const std::uint32_t levelBytes = rowBytes * std::max(1u, (size + 3) / 4);
-            data.push_back({blocks.data() + offset, rowBytes, levelBytes});
-            offset += levelBytes;
-        }
-    }
+    const SkyCube cube = MakeSkyCube();
     gpu::TextureDesc desc;
-    desc.width = 2048;
-    desc.height = 2048;
-    desc.mipLevels = 12;
+    desc.width = kSkySize;
+    desc.height = kSkySize;
+    desc.mipLevels = kSkyLevels;
     desc.arraySize = 6;
     desc.format = gpu::Format::BC7_UNorm;
     desc.bindFlags = gpu::kBindShaderResource;
     desc.miscFlags = gpu::kMiscTextureCube;
     for (auto _ : state) {
         gpu::Texture* texture = nullptr;
-        if (gpu::Failed(device->CreateTexture(desc, data.data(), &texture))) {
+        if (gpu::Failed(device->CreateTexture(desc, cube.data.data(), &texture))) {
             state.SkipWithError("the cube was refused");
             break;
         }
@@ -362,7 +378,38 @@ void BM_CreateBc7SkyCube(benchmark::State& state) {
     }
     device->Release();
 }
-BENCHMARK(BM_CreateBc7SkyCube)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateBc7SkyCube)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding the sky cube's 72 subresources alone: our decoder (route 0, split over the cores) and
+// the driver's round trip through a scratch texture (route 1). Real time: the decoder's worker
+// threads do not count in the main thread's CPU time.
+void BM_DecodeBc7SkyCube(benchmark::State& state) {
+    const bool driver = state.range(0) == 1;
+    gpu::Device* device = nullptr;
+    if (gpu::Failed(gpu::CreateDevice(&device, nullptr))) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const SkyCube cube = MakeSkyCube();
+    const gpu::GlTextureFormat format = gpu::TextureFormatOf(gpu::Format::BC7_UNorm);
+    std::vector<std::uint8_t> texels(std::size_t{kSkySize} * kSkySize * 4);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < cube.data.size(); ++i) {
+            const std::uint32_t size = kSkySize >> (i % kSkyLevels);
+            const auto* blocks = static_cast<const std::uint8_t*>(cube.data[i].data);
+            const std::size_t bytes = cube.data[i].slicePitch;
+            if (driver) {
+                benchmark::DoNotOptimize(gpu::DecodeBlocksWithDriver(format, blocks, bytes, size, size).data());
+            } else {
+                gpu::DecodeBlocks(gpu::Format::BC7_UNorm, blocks, bytes, size, size, texels.data());
+                benchmark::DoNotOptimize(texels.data());
+            }
+        }
+    }
+    device->Release();
+}
+BENCHMARK(BM_DecodeBc7SkyCube)->Arg(0)->Arg(1)->ArgName("driver")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 
 } // namespace
 

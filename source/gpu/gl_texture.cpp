@@ -1,5 +1,8 @@
 #include "gpu/gl_objects.h"
 
+#include "gpu/bc_decode.h"
+#include "gpu/gl_driver_decode.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -208,22 +211,19 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
         }
         const auto size = static_cast<GLsizei>(rowBytes * rows);
         if (m_decoded) {
-            // The driver decodes the blocks once here; sampling the decoded texels is then as
-            // cheap as any 8-bit texture.
-            GLuint scratch = 0;
-            glCreateTextures(GL_TEXTURE_2D, 1, &scratch);
-            glTextureStorage2D(scratch, 1, m_format.internalFormat, w, h);
-            glCompressedTextureSubImage2D(scratch, 0, 0, 0, w, h, m_format.internalFormat, size, blocks);
-            const std::size_t texelBytes = m_format.decodedPixelType == GL_HALF_FLOAT ? 8u
-                                           : m_format.decodedPixelFormat == GL_RG     ? 2u
-                                           : m_format.decodedPixelFormat == GL_RED    ? 1u
-                                                                                      : 4u;
-            std::vector<std::uint8_t> texels(texelBytes * width * height);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glGetTextureImage(scratch, 0, m_format.decodedPixelFormat, m_format.decodedPixelType,
-                              static_cast<GLsizei>(texels.size()), texels.data());
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glDeleteTextures(1, &scratch);
+            // The blocks are decoded once here; sampling the decoded texels is then as cheap as
+            // any 8-bit texture. Our own decoder handles all but BC6H, which the driver decodes.
+            std::vector<std::uint8_t> texels;
+            if (CanDecodeBlocks(m_desc.format)) {
+                texels.resize(static_cast<std::size_t>(DecodedTexelBytes(m_desc.format)) * width * height);
+                DecodeBlocks(m_desc.format, static_cast<const std::uint8_t*>(blocks), static_cast<std::size_t>(size),
+                             width, height, texels.data());
+            } else {
+                texels = DecodeBlocksWithDriver(m_format, blocks, static_cast<std::size_t>(size), width, height);
+                if (texels.empty()) {
+                    return kInvalidArg;
+                }
+            }
             UnpackRows unpack(0, 0);
             if (m_target == GL_TEXTURE_2D) {
                 glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.decodedPixelFormat,
