@@ -15,6 +15,9 @@
 #include <chrono>
 #include <ctime>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -319,28 +322,52 @@ void BM_DemoFrame(benchmark::State& state) {
 BENCHMARK(BM_DemoFrame)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrame)->Arg(0)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 
-// The demo's sky cube: 2048 x 2048 BC7 faces with 12 levels, random mode-6 blocks.
+// The demo's sky cube: 2048 x 2048 BC7 faces with 12 levels, from the content generator's file
+// when it has been built, otherwise random mode-6 blocks of the same size.
 constexpr std::uint32_t kSkySize = 2048;
 constexpr std::uint32_t kSkyLevels = 12;
+constexpr std::size_t kSkyFaceBytes = 5592432;
+constexpr std::size_t kDdsHeaderBytes = 4 + 124 + 20; // magic, header, DX10 extension
 
 struct SkyCube {
-    std::vector<std::uint8_t> blocks; // one face's chain, shared by the six faces
+    std::vector<std::uint8_t> blocks; // the six faces' chains, one after the other
     std::vector<gpu::SubresourceData> data;
+    bool real = false;
 };
+
+// The generated file's blocks: a DX10 DDS of BC7 whose faces follow one another, each with its chain.
+bool ReadSkyFile(std::vector<std::uint8_t>& blocks) {
+    std::ifstream file(std::string(DEMO_BUILD_DIR) + "/dat/skybox03.dds", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() != kDdsHeaderBytes + 6 * kSkyFaceBytes || std::memcmp(bytes.data(), "DDS ", 4) != 0 ||
+        std::memcmp(bytes.data() + 84, "DX10", 4) != 0) {
+        return false;
+    }
+    std::uint32_t format = 0;
+    std::memcpy(&format, bytes.data() + 128, 4);
+    if (format != 98 && format != 99) { // BC7 UNORM or SRGB
+        return false;
+    }
+    blocks.assign(bytes.begin() + kDdsHeaderBytes, bytes.end());
+    return true;
+}
 
 SkyCube MakeSkyCube() {
     SkyCube cube;
-    cube.blocks.resize(5592432);
-    std::uint32_t seed = 12345;
-    for (std::size_t i = 0; i < cube.blocks.size(); i += 16) {
-        seed = seed * 1664525u + 1013904223u;
-        cube.blocks[i] = 0x40; // mode 6
-        for (std::size_t k = 1; k < 16; ++k) {
-            cube.blocks[i + k] = static_cast<std::uint8_t>(seed >> (k % 24));
+    cube.real = ReadSkyFile(cube.blocks);
+    if (!cube.real) {
+        cube.blocks.resize(6 * kSkyFaceBytes);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < cube.blocks.size(); i += 16) {
+            seed = seed * 1664525u + 1013904223u;
+            cube.blocks[i] = 0x40; // mode 6
+            for (std::size_t k = 1; k < 16; ++k) {
+                cube.blocks[i + k] = static_cast<std::uint8_t>(seed >> (k % 24));
+            }
         }
     }
-    for (int face = 0; face < 6; ++face) {
-        std::size_t offset = 0;
+    for (std::size_t face = 0; face < 6; ++face) {
+        std::size_t offset = face * kSkyFaceBytes;
         for (std::uint32_t level = 0; level < kSkyLevels; ++level) {
             const std::uint32_t size = kSkySize >> level;
             const std::uint32_t rowBytes = std::max(1u, (size + 3) / 4) * 16;
@@ -360,6 +387,7 @@ void BM_CreateBc7SkyCube(benchmark::State& state) {
         return;
     }
     const SkyCube cube = MakeSkyCube();
+    state.SetLabel(cube.real ? "skybox03.dds" : "random blocks");
     gpu::TextureDesc desc;
     desc.width = kSkySize;
     desc.height = kSkySize;
@@ -391,6 +419,7 @@ void BM_DecodeBc7SkyCube(benchmark::State& state) {
         return;
     }
     const SkyCube cube = MakeSkyCube();
+    state.SetLabel(cube.real ? "skybox03.dds" : "random blocks");
     const gpu::GlTextureFormat format = gpu::TextureFormatOf(gpu::Format::BC7_UNorm);
     std::vector<std::uint8_t> texels(std::size_t{kSkySize} * kSkySize * 4);
     for (auto _ : state) {
