@@ -9,13 +9,14 @@ namespace gpu {
 
 // Our own decoder of block-compressed textures, used where sampling compressed data is slow
 // (software rasterisers): BC1, BC2, BC3 and BC7 decode to 8-bit RGBA (sRGB variants keep their
-// encoded bytes), BC4 to one byte per texel and BC5 to two (signed bytes for the SNORM formats).
+// encoded bytes), BC4 to one byte per texel and BC5 to two (signed bytes for the SNORM formats),
+// BC6H to four half floats (alpha 1).
 // Rounding follows the driver's own decode, so both routes give the same texels.
 
 // True when DecodeBlocks handles `format`.
 bool CanDecodeBlocks(Format format);
 
-// Bytes per decoded texel of `format` (4, 2 or 1); 0 when DecodeBlocks does not handle it.
+// Bytes per decoded texel of `format` (8, 4, 2 or 1); 0 when DecodeBlocks does not handle it.
 unsigned DecodedTexelBytes(Format format);
 
 // Decodes a `width` x `height` image from its tightly packed rows of blocks into tightly packed

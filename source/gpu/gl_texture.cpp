@@ -212,7 +212,7 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
         const auto size = static_cast<GLsizei>(rowBytes * rows);
         if (m_decoded) {
             // The blocks are decoded once here; sampling the decoded texels is then as cheap as
-            // any 8-bit texture. Our own decoder handles all but BC6H, which the driver decodes.
+            // any 8-bit texture. Formats our own decoder lacks go through the driver.
             std::vector<std::uint8_t> texels;
             if (CanDecodeBlocks(m_desc.format)) {
                 texels.resize(static_cast<std::size_t>(DecodedTexelBytes(m_desc.format)) * width * height);

@@ -82,7 +82,8 @@ protected:
 TEST_F(BlockDecode, RandomBlocksOfEveryFormatMatchTheDriver) {
     const Format formats[] = {Format::BC1_UNorm, Format::BC1_UNorm_SRGB, Format::BC2_UNorm, Format::BC2_UNorm_SRGB,
                               Format::BC3_UNorm, Format::BC3_UNorm_SRGB, Format::BC4_UNorm, Format::BC4_SNorm,
-                              Format::BC5_UNorm, Format::BC5_SNorm,      Format::BC7_UNorm, Format::BC7_UNorm_SRGB};
+                              Format::BC5_UNorm, Format::BC5_SNorm,      Format::BC6H_UF16, Format::BC6H_SF16,
+                              Format::BC7_UNorm, Format::BC7_UNorm_SRGB};
     const struct {
         std::uint32_t width, height;
     } sizes[] = {{128, 128}, {13, 7}, {1, 1}};
@@ -107,6 +108,21 @@ TEST_F(BlockDecode, EveryBc7ModeMatchesTheDriver) {
             block[0] = static_cast<std::uint8_t>((block[0] & ~modeMask) | (mode == 8 ? 0u : 1u << mode));
         });
         ExpectMatchesDriver(Format::BC7_UNorm, blocks, 256, 256);
+    }
+}
+
+// Every BC6H mode (and a reserved one) with random fields, unsigned and signed.
+TEST_F(BlockDecode, EveryBc6ModeMatchesTheDriver) {
+    const unsigned modes[] = {0, 1, 2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19};
+    for (Format format : {Format::BC6H_UF16, Format::BC6H_SF16}) {
+        for (unsigned mode : modes) {
+            SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", mode " << mode);
+            const Blocks blocks = RandomBlocks(format, 32 * 32, 500u + mode, [mode](std::uint8_t* block) {
+                const unsigned modeMask = mode < 2 ? 3u : 31u;
+                block[0] = static_cast<std::uint8_t>((block[0] & ~modeMask) | mode);
+            });
+            ExpectMatchesDriver(format, blocks, 128, 128);
+        }
     }
 }
 
@@ -158,15 +174,16 @@ private:
 
 using Rgba = std::array<int, 4>;
 
+// A texel's channels: bytes, signed bytes, or the bits of half floats (BC6H).
 Rgba DecodedTexel(Format format, const std::uint8_t* block, unsigned texel) {
-    std::array<std::uint8_t, 64> texels{};
+    std::array<std::uint8_t, 128> texels{};
     EXPECT_TRUE(gpu::DecodeBlocks(format, block, BlockSize(format), 4, 4, texels.data()));
     const unsigned bytes = gpu::DecodedTexelBytes(format);
     const bool isSigned = format == Format::BC4_SNorm || format == Format::BC5_SNorm;
     Rgba result{-1, -1, -1, -1};
-    for (unsigned ch = 0; ch < bytes; ++ch) {
-        const std::uint8_t byte = texels[texel * bytes + ch];
-        result[ch] = isSigned ? static_cast<std::int8_t>(byte) : byte;
+    for (unsigned ch = 0; ch < bytes && ch < 4; ++ch) {
+        const std::uint8_t* at = texels.data() + texel * bytes + (bytes == 8 ? 2 * ch : ch);
+        result[ch] = bytes == 8 ? at[0] | at[1] << 8 : isSigned ? static_cast<std::int8_t>(at[0]) : at[0];
     }
     return result;
 }
@@ -207,6 +224,19 @@ TEST(BlockDecodeKnownColours, HandMadeBlocksGiveTheirColours) {
         mode5.Put(value, value == 17u ? 8u : 7u);
     }
 
+    // BC6H mode 3 (one subset, 10-bit end points), index 0 everywhere. Unsigned: red at the top
+    // (the largest finite half), green 0, blue 512 (halfway through the bit patterns). Signed: red
+    // 511 and green -512, the largest finite half and its negative.
+    BitWriter bc6Unsigned;
+    bc6Unsigned.Put(3, 5);
+    bc6Unsigned.Put(1023, 10);
+    bc6Unsigned.Put(0, 10);
+    bc6Unsigned.Put(512, 10);
+    BitWriter bc6Signed;
+    bc6Signed.Put(3, 5);
+    bc6Signed.Put(511, 10);
+    bc6Signed.Put(512, 10);
+
     const struct {
         const char* name;
         Format format;
@@ -230,6 +260,8 @@ TEST(BlockDecodeKnownColours, HandMadeBlocksGiveTheirColours) {
         {"BC4 signed minus one", Format::BC4_SNorm, bc4Signed, 0, {-127, -1, -1, -1}},
         {"BC4 signed one", Format::BC4_SNorm, bc4Signed, 1, {127, -1, -1, -1}},
         {"BC5 both channels", Format::BC5_UNorm, bc5, 0, {60, 250, -1, -1}},
+        {"BC6H unsigned", Format::BC6H_UF16, bc6Unsigned.Block().data(), 7, {0x7BFF, 0, 0x3E0F, 0x3C00}},
+        {"BC6H signed", Format::BC6H_SF16, bc6Signed.Block().data(), 7, {0x7BFF, 0xFBFF, 0, 0x3C00}},
         {"BC7 mode 6 end point 0", Format::BC7_UNorm, mode6.Block().data(), 0, {255, 1, 129, 255}},
         {"BC7 mode 6 end point 1", Format::BC7_UNorm, mode6.Block().data(), 5, {0, 0, 0, 0}},
         {"BC7 mode 5 rotated", Format::BC7_UNorm, mode5.Block().data(), 9, {17, 0, 0, 255}},
@@ -240,10 +272,9 @@ TEST(BlockDecodeKnownColours, HandMadeBlocksGiveTheirColours) {
 }
 
 TEST(BlockDecodeKnownColours, RefusesWhatItCannotDecode) {
-    std::array<std::uint8_t, 64> texels{};
+    std::array<std::uint8_t, 128> texels{};
     const std::array<std::uint8_t, 16> block{};
-    EXPECT_FALSE(gpu::CanDecodeBlocks(Format::BC6H_UF16));
-    EXPECT_FALSE(gpu::DecodeBlocks(Format::BC6H_UF16, block.data(), block.size(), 4, 4, texels.data()));
+    EXPECT_FALSE(gpu::CanDecodeBlocks(Format::R8G8B8A8_UNorm));
     EXPECT_FALSE(gpu::DecodeBlocks(Format::R8G8B8A8_UNorm, block.data(), block.size(), 4, 4, texels.data()));
     // Too few bytes for a 8 x 4 image of BC7 blocks.
     EXPECT_FALSE(gpu::DecodeBlocks(Format::BC7_UNorm, block.data(), block.size(), 8, 4, texels.data()));
