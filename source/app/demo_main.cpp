@@ -14,6 +14,7 @@ int DemoMain() {
     Mount();
 
     auto application = std::make_unique<Application>();
+    application->m_avSync.LoadMusic(); // a demo without music still runs
     application->OpenLog();
 
     UnmountArchive();
