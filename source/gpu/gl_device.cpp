@@ -31,6 +31,22 @@ Result CreateShader(GlCore* core, const void* code, std::size_t codeSize, byteco
     return Deliver(shader, shader->Compile(type), out);
 }
 
+// Fixed-function states are translated to GL values once, when they are created; a description the
+// translation cannot honour is refused.
+template <typename GlState, typename GlValues, typename Desc, typename Interface>
+Result CreateTranslatedState(const Desc& desc, Interface** state, bool (*translate)(const Desc&, GlValues*)) {
+    if (state == nullptr) {
+        return kPointer;
+    }
+    *state = nullptr;
+    GlValues gl;
+    if (!translate(desc, &gl)) {
+        return kInvalidArg;
+    }
+    *state = new GlState(desc, gl);
+    return kOk;
+}
+
 } // namespace
 
 GlDevice::GlDevice(GlCore* core) : m_core(core), m_context(new GlDeviceContext(core)) {}
@@ -162,42 +178,15 @@ Result GlDevice::CreateSamplerState(const SamplerDesc& desc, SamplerState** stat
 }
 
 Result GlDevice::CreateBlendState(const BlendDesc& desc, BlendState** state) {
-    if (state == nullptr) {
-        return kPointer;
-    }
-    *state = nullptr;
-    GlBlend gl;
-    if (!TranslateBlend(desc, &gl)) {
-        return kInvalidArg;
-    }
-    *state = new GlBlendState(desc, gl);
-    return kOk;
+    return CreateTranslatedState<GlBlendState>(desc, state, TranslateBlend);
 }
 
 Result GlDevice::CreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** state) {
-    if (state == nullptr) {
-        return kPointer;
-    }
-    *state = nullptr;
-    GlDepthStencil gl;
-    if (!TranslateDepthStencil(desc, &gl)) {
-        return kInvalidArg;
-    }
-    *state = new GlDepthStencilState(desc, gl);
-    return kOk;
+    return CreateTranslatedState<GlDepthStencilState>(desc, state, TranslateDepthStencil);
 }
 
 Result GlDevice::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState** state) {
-    if (state == nullptr) {
-        return kPointer;
-    }
-    *state = nullptr;
-    GlRasterizer gl;
-    if (!TranslateRasterizer(desc, &gl)) {
-        return kInvalidArg;
-    }
-    *state = new GlRasterizerState(desc, gl);
-    return kOk;
+    return CreateTranslatedState<GlRasterizerState>(desc, state, TranslateRasterizer);
 }
 
 Result GlDevice::CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, const void* vertexShaderCode,
