@@ -13,8 +13,11 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-# One dpkg query for all packages; those not reported as installed are missing.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ {print $1}')
+# One dpkg query for all packages; those not reported as installed are missing. dpkg-query exits 1
+# when it has never heard of one of them, which is exactly the case this script is for, so its exit
+# code is not a failure here: what it printed is the answer.
+installed=$({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
+    awk '/ install ok installed$/ {print $1}')
 missing=()
 for package in "${packages[@]}"; do
     grep -qx "$package" <<<"$installed" || missing+=("$package")

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "gpu/device.h"
+#include "scene/math.h"
+
+// Draws the star-field background: a cube of half-size 1 around the camera, sampled from a cube
+// map and seen through the camera's rotation only, so it never moves with the camera's position.
+// Depth is tested (less-equal) but never written, and nothing is culled or depth-clipped.
+class SkyboxRenderer {
+public:
+    SkyboxRenderer() = default;
+    ~SkyboxRenderer() = default;
+    SkyboxRenderer(const SkyboxRenderer&) = delete;
+    SkyboxRenderer& operator=(const SkyboxRenderer&) = delete;
+
+    // Creates a renderer for `device` and `context`: geometry, shaders (a compile or creation
+    // failure throws std::runtime_error and nothing is returned), sampler, depth and rasterizer
+    // states. The cube map is loaded separately by LoadCubeMap. Never null on return.
+    static SkyboxRenderer* Create(gpu::Device* device, gpu::DeviceContext* context);
+
+    // Loads the cube map from the archive path into m_cubeView; the result is not needed to draw
+    // (an empty view samples as black).
+    void LoadCubeMap(const char16_t* path);
+
+    // Draws the sky with `view` (its translation ignored) and `projection`, both left unchanged.
+    // Restores no state.
+    void Draw(const Float4x4& view, const Float4x4& projection);
+
+    void Release();
+
+    gpu::Device* m_device = nullptr;
+    gpu::DeviceContext* m_context = nullptr;
+    gpu::Buffer* m_vertexBuffer = nullptr;
+    gpu::Buffer* m_matrixBuffer = nullptr;
+    gpu::ShaderResourceView* m_cubeView = nullptr;
+    gpu::SamplerState* m_sampler = nullptr;
+    gpu::VertexShader* m_vertexShader = nullptr;
+    gpu::PixelShader* m_pixelShader = nullptr;
+    gpu::InputLayout* m_inputLayout = nullptr;
+    gpu::DepthStencilState* m_depthState = nullptr;
+    gpu::RasterizerState* m_rasterizerState = nullptr;
+};
+
+// The path of the sky's cube map in the archive.
+inline constexpr const char16_t* kSkyboxCubeMapPath = u"dat/skybox03.dds";
+
+// The shader texts (entry point "main"; profiles vs_5_0 and ps_5_0).
+extern const char* const kSkyboxVertexShaderText;
+extern const char* const kSkyboxPixelShaderText;
