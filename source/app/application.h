@@ -37,6 +37,9 @@ public:
     // Makes `scene` current; null is reported and leaves the current scene as it was.
     void SetCurScene(Scene* scene);
 
+    // The debug text overlay's pass of the frame, run after the scene is drawn and before the fade.
+    bool DrawHudPass(float frameTime, float demoTime);
+
     AudioVisualSync m_avSync;
     Float3 m_lightDirection;
     Float4 m_cameraPosition;
