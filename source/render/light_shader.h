@@ -3,9 +3,12 @@
 #include "gpu/device.h"
 #include "scene/math.h"
 
+#include <cstdint>
+#include <string_view>
+
 // The one directional light of the demo: ambient, diffuse and specular colours, the direction the
-// light travels in and the highlight exponent. Laid out as the pixel shader's light constants are
-// filled, 64 bytes.
+// light travels in and the highlight exponent. The record is never copied to the GPU as a whole:
+// SetParameters packs its values into the pixel shader's light constants.
 class Light {
 public:
     Float4 m_ambientColor{};
@@ -29,6 +32,9 @@ public:
     // buffers. A compile or shader-creation failure throws std::runtime_error; any other failure
     // gives false. Whatever was created stays for Release.
     bool Create(gpu::Device* device);
+    // The same with other shader texts (same entry points and profiles), so that a fault in a text
+    // can be seen the way a broken build would meet it.
+    bool Create(gpu::Device* device, std::string_view vertexShaderText, std::string_view pixelShaderText);
 
     // Transposes the three matrices in place (callers pass fresh copies) and uploads them, the
     // camera position and the light values; binds the texture at pixel slot 0. False when a

@@ -3,6 +3,8 @@
 #include "gpu/device.h"
 #include "scene/math.h"
 
+#include <string_view>
+
 // Draws the star-field background: a cube of half-size 1 around the camera, sampled from a cube
 // map and seen through the camera's rotation only, so it never moves with the camera's position.
 // Depth is tested (less-equal) but never written, and nothing is culled or depth-clipped.
@@ -17,6 +19,10 @@ public:
     // failure throws std::runtime_error and nothing is returned), sampler, depth and rasterizer
     // states. The cube map is loaded separately by LoadCubeMap. Never null on return.
     static SkyboxRenderer* Create(gpu::Device* device, gpu::DeviceContext* context);
+    // The same with other shader texts (same entry points and profiles), so that a fault in a text
+    // can be seen the way a broken build would meet it.
+    static SkyboxRenderer* Create(gpu::Device* device, gpu::DeviceContext* context,
+                                  std::string_view vertexShaderText, std::string_view pixelShaderText);
 
     // Loads the cube map from the archive path into m_cubeView; the result is not needed to draw
     // (an empty view samples as black).
@@ -39,6 +45,14 @@ public:
     gpu::InputLayout* m_inputLayout = nullptr;
     gpu::DepthStencilState* m_depthState = nullptr;
     gpu::RasterizerState* m_rasterizerState = nullptr;
+
+private:
+    // The cube's vertices and the matrix buffer; failures leave the member empty.
+    void CreateGeometry();
+    // Compiles and creates the shader pair and the input layout; every failure throws.
+    void CreateShaders(std::string_view vertexShaderText, std::string_view pixelShaderText);
+    // Sampler, depth-stencil and rasterizer states; failures leave the member empty.
+    void CreateStates();
 };
 
 // The path of the sky's cube map in the archive.
