@@ -1,0 +1,235 @@
+#include "HUD/hud_text.h"
+
+#include "app/application.h"
+#include "render/graphics_device.h"
+#include "render/light_shader.h"
+#include "scene/scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kInitialLightText = "sunlight dir:";
+constexpr const char* kInitialPauseText = "pause:";
+// How often the light line takes a new reading, in seconds of frame time.
+constexpr float kLightRefreshSeconds = 0.5f;
+
+struct Colour {
+    float red;
+    float green;
+    float blue;
+};
+
+constexpr Colour kGreen{0.0f, 1.0f, 0.0f};
+constexpr Colour kYellow{1.0f, 1.0f, 0.0f};
+constexpr Colour kRed{1.0f, 0.0f, 0.0f};
+constexpr Colour kTitleColour{0.5f, 0.35f, 0.95f};
+constexpr Colour kLightColour{0.5f, 0.8f, 1.0f};
+constexpr Colour kPauseColour{0.5f, 0.2f, 1.0f};
+
+// Green from 60 frames per second, yellow from 30, red below.
+Colour FrameRateColour(std::int32_t fps) {
+    if (fps >= 60) {
+        return kGreen;
+    }
+    return fps >= 30 ? kYellow : kRed;
+}
+
+// "minutes:seconds:tenths", each part truncated.
+std::string DemoTimeText(double seconds) {
+    const int minutes = static_cast<int>(seconds) / 60;
+    const double rest = seconds - minutes * 60;
+    const int wholeSeconds = static_cast<int>(rest);
+    const int tenths = static_cast<int>((rest - wholeSeconds) * 10.0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%d:%02d:%d", minutes, wholeSeconds, tenths);
+    return text;
+}
+
+bool UpdateLine(HudLine& line, gpu::DeviceContext* context, const Font& font, std::string_view text, int x, int y,
+                Colour colour) {
+    return line.UpdateLine(context, font, text, x, y, colour.red, colour.green, colour.blue);
+}
+
+bool CreateLine(HudLine& line, gpu::Device* device, gpu::DeviceContext* context, const Font& font,
+                std::string_view text, int x, int y, Colour colour, int screenWidth, int screenHeight) {
+    line.m_screenWidth = screenWidth;
+    line.m_screenHeight = screenHeight;
+    line.m_maxLength = kHudLineMaxLength;
+    return line.CreateLine(device, context, font, text, x, y, colour.red, colour.green, colour.blue);
+}
+
+} // namespace
+
+HudText::HudText() {
+    std::snprintf(m_lightText.data(), m_lightText.size(), "%s", kInitialLightText);
+    std::snprintf(m_pauseText.data(), m_pauseText.size(), "%s", kInitialPauseText);
+}
+
+HudText::~HudText() {
+    Release();
+}
+
+bool HudText::Create(int screenWidth, int screenHeight, platform::WindowHandle window) {
+    m_ready = false;
+    GraphicsDevice* graphics = m_application != nullptr ? m_application->m_graphics : nullptr;
+    gpu::Device* device = graphics != nullptr ? graphics->m_device : nullptr;
+    gpu::DeviceContext* context = graphics != nullptr ? graphics->m_context : nullptr;
+    if (device == nullptr || context == nullptr || screenWidth <= 0 || screenHeight <= 0) {
+        return false;
+    }
+
+    m_fontShader = std::make_unique<FontShader>();
+    if (!m_fontShader->Create(device, window, kFontVertexShaderPath, kFontPixelShaderPath)) {
+        platform::ShowMessage(window, "Could not initialize the font shader object.", "Error");
+        return false;
+    }
+
+    m_font = std::make_unique<Font>();
+    m_font->m_height = kFontHeight;
+    m_font->m_spaceWidth = kFontSpaceWidth;
+    if (!m_font->Load(device, context)) {
+        platform::ShowMessage(window, "Could not initialize the font object.", "Error");
+        return false;
+    }
+
+    m_ready = CreateLines(device, context, screenWidth, screenHeight);
+    return m_ready;
+}
+
+bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int screenWidth, int screenHeight) {
+    m_fpsCounter = std::make_unique<FpsCounter>();
+    m_fpsCounter->m_periodMs = 500;
+    m_fpsCounter->Start();
+    m_lastFps = -1;
+
+    const Font& font = *m_font;
+    const int w = screenWidth;
+    const int h = screenHeight;
+    m_fpsLine = std::make_unique<HudLine>();
+    if (!CreateLine(*m_fpsLine, device, context, font, "0", 10, 20, kGreen, w, h)) {
+        return false;
+    }
+    m_pauseLine = std::make_unique<HudLine>();
+    if (!CreateLine(*m_pauseLine, device, context, font, "vspace records", 20, h - 40, kGreen, w, h)) {
+        return false;
+    }
+    const std::string title = SceneTitle();
+    m_titleLine = std::make_unique<HudLine>();
+    if (!CreateLine(*m_titleLine, device, context, font, title, (w - font.TextWidth(title)) / 2, 20, kYellow, w, h)) {
+        return false;
+    }
+    m_timeLine = std::make_unique<HudLine>();
+    if (!CreateLine(*m_timeLine, device, context, font, "time", 10, h - 40, kGreen, w, h)) {
+        return false;
+    }
+    m_lightLine = std::make_unique<HudLine>();
+    return CreateLine(*m_lightLine, device, context, font, "star", 10, h - 40, kGreen, w, h);
+}
+
+std::string HudText::SceneTitle() const {
+    const Scene* scene = m_application != nullptr ? m_application->m_currentScene : nullptr;
+    if (scene == nullptr) {
+        return {};
+    }
+    return scene->m_name.substr(0, kHudMaxTitleLength);
+}
+
+Float3 HudText::LightDirection() const {
+    if (m_application == nullptr) {
+        return {};
+    }
+    // The sky box writes the same direction into both; the light record is what is drawn with.
+    return m_application->m_light != nullptr ? m_application->m_light->m_direction : m_application->m_lightDirection;
+}
+
+bool HudText::Update(float frameTime, float demoTime) {
+    if (!m_ready) {
+        return false;
+    }
+    gpu::DeviceContext* context = m_application->m_graphics->m_context;
+    const Font& font = *m_font;
+    const int width = m_timeLine->m_screenWidth;
+    const int height = m_timeLine->m_screenHeight;
+    const int fontHeight = static_cast<int>(font.m_height);
+
+    m_fpsCounter->Frame();
+    if (m_fpsCounter->m_fps != m_lastFps) {
+        m_lastFps = m_fpsCounter->m_fps;
+        const std::int32_t shown = std::min(m_lastFps, kHudMaxShownFps);
+        const std::string text = std::to_string(shown);
+        if (!UpdateLine(*m_fpsLine, context, font, text, 20, 20, FrameRateColour(shown))) {
+            return false;
+        }
+    }
+
+    if (!UpdateLine(*m_timeLine, context, font, DemoTimeText(static_cast<double>(demoTime)), width / 2 - 100,
+                    height - 40, kTitleColour)) {
+        return false;
+    }
+
+    if (m_lightTimer > kLightRefreshSeconds) {
+        const Float3 direction = LightDirection();
+        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
+                      static_cast<double>(direction.x), static_cast<double>(direction.y),
+                      static_cast<double>(direction.z));
+        m_lightTimer = 0.0f;
+    }
+    m_lightTimer += frameTime;
+    if (!UpdateLine(*m_lightLine, context, font, m_lightText.data(), 20, height - 3 * fontHeight, kLightColour)) {
+        return false;
+    }
+
+    std::snprintf(m_pauseText.data(), m_pauseText.size(), "pause: %s", m_application->m_avSync.m_paused ? "on" : "off");
+    if (!UpdateLine(*m_pauseLine, context, font, m_pauseText.data(), 20, height - 2 * fontHeight, kPauseColour)) {
+        return false;
+    }
+
+    return UpdateLine(*m_titleLine, context, font, SceneTitle(), width / 2 - 100, 20, kTitleColour);
+}
+
+bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {
+    if (!m_ready) {
+        return false;
+    }
+    gpu::DeviceContext* context = m_application->m_graphics->m_context;
+    for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get()}) {
+        line->Bind(context);
+        Float4x4 worldCopy = world;
+        Float4x4 viewCopy = view;
+        Float4x4 projectionCopy = projection;
+        if (!m_fontShader->SetParameters(context, worldCopy, viewCopy, projectionCopy, m_font->TextureView(),
+                                         line->m_color)) {
+            return false;
+        }
+        m_fontShader->Draw(context, static_cast<std::uint32_t>(line->m_indexCount));
+    }
+    return true;
+}
+
+void HudText::Release() {
+    m_ready = false;
+    for (std::unique_ptr<HudLine>* line : {&m_lightLine, &m_fpsLine}) {
+        if (*line != nullptr) {
+            (*line)->Release();
+            line->reset();
+        }
+    }
+    m_fpsCounter.reset();
+    for (std::unique_ptr<HudLine>* line : {&m_titleLine, &m_pauseLine, &m_timeLine}) {
+        if (*line != nullptr) {
+            (*line)->Release();
+            line->reset();
+        }
+    }
+    if (m_font != nullptr) {
+        m_font->Release();
+        m_font.reset();
+    }
+    if (m_fontShader != nullptr) {
+        m_fontShader->Release();
+        m_fontShader.reset();
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "HUD/font.h"
+#include "HUD/font_shader.h"
+#include "HUD/fps_counter.h"
+#include "HUD/hud_line.h"
+#include "platform/message_box.h"
+#include "scene/math.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Application;
+
+// The debug overlay: five lines of text over the finished scene, with the frame rate, the scene's
+// name, the light direction, the pause state and the demo time. Exists only in builds with the
+// overlay switch on; the application creates it after the scenes and runs it every frame in its
+// overlay pass, after the scene and before the fade.
+class HudText {
+public:
+    HudText();
+    ~HudText();
+    HudText(const HudText&) = delete;
+    HudText& operator=(const HudText&) = delete;
+
+    // Compiles the font shader from its files, loads the font and creates the lines for a screen of
+    // the given size (m_application must be set). Failures of the shader or the font are
+    // announced over `window`. Only after a true result is the overlay updated and drawn.
+    bool Create(int screenWidth, int screenHeight, platform::WindowHandle window);
+
+    // Rewrites the lines for this frame: the frame rate (only when it changed), the demo time, the
+    // light direction (every half second), the pause state and the scene title. False at the
+    // first line that cannot be rewritten; later lines keep their previous text.
+    bool Update(float frameTime, float demoTime);
+
+    // Draws the lines with the font shader and the bound blend and depth states. False when the
+    // shader's constants cannot be written.
+    bool Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection);
+
+    // Releases the lines, the frame counter, the font and the font shader. Safe at any point.
+    void Release();
+
+    // Whether Create succeeded (and Release has not run since).
+    bool IsReady() const { return m_ready; }
+
+    Application* m_application = nullptr;
+    std::unique_ptr<FontShader> m_fontShader;
+    std::unique_ptr<Font> m_font;
+    std::unique_ptr<FpsCounter> m_fpsCounter;
+    std::unique_ptr<HudLine> m_fpsLine;
+    std::unique_ptr<HudLine> m_pauseLine;
+    std::unique_ptr<HudLine> m_titleLine;
+    std::unique_ptr<HudLine> m_timeLine;
+    std::unique_ptr<HudLine> m_lightLine;
+    std::int32_t m_lastFps = -1;
+
+    // The light line's text, kept between its refreshes; the pause line's text.
+    std::array<char, 256> m_lightText{};
+    std::array<char, 256> m_pauseText{};
+    // Seconds of frame time since the light line was last refreshed.
+    float m_lightTimer = 0.0f;
+
+private:
+    bool CreateLines(gpu::Device* device, gpu::DeviceContext* context, int screenWidth, int screenHeight);
+    // The current scene's name, cut to the longest title the overlay shows.
+    std::string SceneTitle() const;
+    Float3 LightDirection() const;
+
+    bool m_ready = false;
+};
+
+// The highest frame rate the overlay shows; faster rates show as this.
+inline constexpr std::int32_t kHudMaxShownFps = 99999;
+// The longest scene title the overlay shows, in characters.
+inline constexpr std::size_t kHudMaxTitleLength = 63;
