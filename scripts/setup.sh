@@ -15,9 +15,10 @@ packages=(
 
 # One dpkg query for all packages; those not reported as installed are missing. dpkg-query exits 1
 # when it has never heard of one of them, which is exactly the case this script is for, so its exit
-# code is not a failure here: what it printed is the answer.
+# code is not a failure here: what it printed is the answer. A status reads "<wanted> <error flag>
+# <state>"; a package the user holds at its version ("hold ok installed") is present as well.
 installed=$({ dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
-    awk '/ install ok installed$/ {print $1}')
+    awk '$3 == "ok" && $4 == "installed" {print $1}')
 missing=()
 for package in "${packages[@]}"; do
     grep -qx "$package" <<<"$installed" || missing+=("$package")
