@@ -28,10 +28,17 @@ function(demo_add_bench name)
     target_link_libraries(${name} PRIVATE demo_core ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
-# demo_add_content(OUTPUTS <files under build/dat...>)
-# A content generator declares the files it writes into build/dat, so that the archive is
-# repacked when any of them changes.
+# demo_add_content(TARGET <generator target> OUTPUTS <files under build/dat...>)
+# A content generator declares the target that runs it and the files it writes into build/dat.
+# The archive, packed in another directory, waits for the generator target: Makefiles know how to
+# make a file only in the directory whose command writes it, so a file dependency alone would fail
+# there with "No rule to make target". The files are dependencies as well, so that a generated
+# file gone missing stops the build by its name instead of leaving it out of the archive.
 function(demo_add_content)
-    cmake_parse_arguments(ARG "" "" "OUTPUTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET" "OUTPUTS" ${ARGN})
+    if(NOT ARG_TARGET OR NOT ARG_OUTPUTS)
+        message(FATAL_ERROR "demo_add_content: name the generator's TARGET and its OUTPUTS")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY DEMO_CONTENT_TARGETS ${ARG_TARGET})
     set_property(GLOBAL APPEND PROPERTY DEMO_CONTENT_OUTPUTS ${ARG_OUTPUTS})
 endfunction()

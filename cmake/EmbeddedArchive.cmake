@@ -1,6 +1,7 @@
 # Packs build/dat into a deflated ZIP and assembles its bytes into an object file, so that every
 # executable carries the archive as its resource 129.
 set(DEMO_ARCHIVE ${CMAKE_BINARY_DIR}/orvane-alpha.zip)
+get_property(DEMO_CONTENT_TARGETS GLOBAL PROPERTY DEMO_CONTENT_TARGETS)
 get_property(DEMO_CONTENT_OUTPUTS GLOBAL PROPERTY DEMO_CONTENT_OUTPUTS)
 file(MAKE_DIRECTORY ${DEMO_DAT_DIR})
 
@@ -12,6 +13,9 @@ add_custom_target(archive ALL
     DEPENDS pack_archive ${DEMO_CONTENT_OUTPUTS}
     COMMENT "Packing build/dat into the embedded archive"
     VERBATIM)
+if(DEMO_CONTENT_TARGETS)
+    add_dependencies(archive ${DEMO_CONTENT_TARGETS})
+endif()
 
 add_library(demo_resources OBJECT ${CMAKE_SOURCE_DIR}/source/platform/embedded_resources.S)
 target_compile_definitions(demo_resources PRIVATE DEMO_ARCHIVE_PATH="${DEMO_ARCHIVE}")
