@@ -1,0 +1,26 @@
+#pragma once
+
+namespace platform {
+
+// What reaches a window procedure. Keys carry their Windows virtual-key code (Escape 0x1B, Space
+// 0x20, '0'..'9' 0x30..0x39, 'A'..'Z' 0x41..0x5A, F1.. 0x70..); keys pressed with Alt, Alt itself
+// and F10 are system keys and never reach it. Close: the user asks the window to close. Destroy:
+// the window is going away.
+enum class MessageKind { None, KeyDown, KeyUp, Close, Destroy, Quit };
+
+struct Message {
+    MessageKind kind = MessageKind::None;
+    int virtualKey = 0;
+};
+
+// Handles one message sent to a window of the class; false leaves it to the default handling.
+using WindowProcedure = bool (*)(const Message& message);
+
+// Takes at most one waiting message off the process's queue, never waiting: window messages go to
+// their class's procedure; a posted quit request arrives as a Quit message. `message` receives what
+// was taken and is left as it was when nothing was waiting (the result is then false).
+bool PeekAndDispatchMessage(Message& message);
+// Asks the message loop to end: the next PeekAndDispatchMessage delivers Quit.
+void PostQuitMessage(int exitCode);
+
+} // namespace platform

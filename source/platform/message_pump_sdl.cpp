@@ -1,0 +1,64 @@
+#include "platform/message_pump.h"
+#include "platform/sdl_window_class.h"
+#include "platform/virtual_keys_sdl.h"
+
+#include <SDL.h>
+
+namespace platform {
+namespace {
+
+bool g_quitPosted = false;
+
+Message KeyMessage(const SDL_KeyboardEvent& key) {
+    const int code = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
+    if (code == 0 || IsSystemKey(code, key.keysym.mod)) {
+        return {};
+    }
+    return {key.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp, code};
+}
+
+Message Translate(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        return {MessageKind::Quit, 0};
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return KeyMessage(event.key);
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            return {MessageKind::Close, 0};
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool PeekAndDispatchMessage(Message& message) {
+    // A posted quit comes first, so the loop ends before another frame whatever else is queued.
+    if (g_quitPosted) {
+        g_quitPosted = false;
+        message = {MessageKind::Quit, 0};
+        return true;
+    }
+    SDL_Event event;
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || SDL_PollEvent(&event) == 0) {
+        return false;
+    }
+    message = Translate(event);
+    const MessageKind kind = message.kind;
+    if (kind != MessageKind::None && kind != MessageKind::Quit) {
+        if (const WindowProcedure procedure = sdl::ClassProcedure()) {
+            procedure(message);
+        }
+    }
+    return true;
+}
+
+void PostQuitMessage(int) {
+    g_quitPosted = true;
+}
+
+} // namespace platform
