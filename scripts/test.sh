@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/build"
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc)
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" "$@"
+# -noreset: by default the X server resets whenever its last client leaves, which with tests coming and
+# going refuses connections now and then (SDL then falls back to its invisible off-screen driver).
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
 # Each fuzz target of the asset readers runs briefly as well (DEMO_FUZZ_SECONDS=0 skips them).
 "$root/scripts/fuzz.sh" "${DEMO_FUZZ_SECONDS:-30}"

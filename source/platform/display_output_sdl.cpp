@@ -1,4 +1,5 @@
 #include "platform/display_output.h"
+#include "platform/sdl_video.h"
 
 #include <SDL.h>
 
@@ -21,7 +22,7 @@ std::uint32_t RefreshRate(int hertz) {
 // The video subsystem for the length of one query: the dialog runs before the window exists.
 class VideoSession {
 public:
-    VideoSession() : m_ok(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+    VideoSession() : m_ok(sdl::StartVideo()) {}
     ~VideoSession() {
         if (m_ok) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,5 +1,5 @@
 #include "platform/message_pump.h"
-#include "platform/sdl_window_class.h"
+#include "platform/sdl_video.h"
 #include "platform/virtual_keys_sdl.h"
 
 #include <SDL.h>

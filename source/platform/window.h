@@ -3,6 +3,8 @@
 #include "platform/message_box.h"
 #include "platform/message_pump.h"
 
+#include <string>
+
 namespace platform {
 
 // The executable's own module: what a window class is registered for.
@@ -15,6 +17,9 @@ ModuleHandle OwnModule();
 // to the debug output and the result is false.
 bool RegisterWindowClass(ModuleHandle module, const char16_t* className, WindowProcedure procedure);
 void UnregisterWindowClass(const char16_t* className, ModuleHandle module);
+
+// The window system's own words for its last failure.
+std::string WindowSystemError();
 
 struct ScreenSize {
     int width = 0;

@@ -1,5 +1,5 @@
 #include "platform/console.h"
-#include "platform/sdl_window_class.h"
+#include "platform/sdl_video.h"
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -33,9 +33,24 @@ char g_moduleToken = 0;
 } // namespace
 
 namespace sdl {
+
 WindowProcedure ClassProcedure() {
     return State().procedure;
 }
+
+bool StartVideo() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("no display to show a window on");
+        return false;
+    }
+    return true;
+}
+
 } // namespace sdl
 
 ModuleHandle OwnModule() {
@@ -46,7 +61,7 @@ bool RegisterWindowClass(ModuleHandle, const char16_t*, WindowProcedure procedur
     // The message loop takes one message a pass; SDL's end-of-poll marker would only make every
     // other pass find nothing while messages wait.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!sdl::StartVideo()) {
         DebugOutput(std::string("window: no display: ") + SDL_GetError() + "\n");
         return false;
     }
@@ -60,6 +75,10 @@ void UnregisterWindowClass(const char16_t*, ModuleHandle) {
     }
     State() = WindowClassState{};
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string WindowSystemError() {
+    return SDL_GetError();
 }
 
 ScreenSize PrimaryScreenSize() {
