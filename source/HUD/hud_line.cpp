@@ -50,17 +50,18 @@ bool HudLine::UpdateLine(gpu::DeviceContext* context, const Font& font, std::str
     if (context == nullptr || m_vertexBuffer == nullptr) {
         return false;
     }
-    std::vector<TextVertex> vertices(static_cast<std::size_t>(m_vertexCount));
+    // Every vertex past the text is zero, so that it covers nothing.
+    m_vertices.assign(static_cast<std::size_t>(m_vertexCount), TextVertex{});
     // The device's orthographic projection is centred on the screen with y up.
     const int left = x - m_screenWidth / 2;
     const int top = m_screenHeight / 2 - y;
-    font.BuildGlyphQuads(vertices, text, static_cast<float>(left), static_cast<float>(top));
+    font.BuildGlyphQuads(m_vertices, text, static_cast<float>(left), static_cast<float>(top));
 
     gpu::MappedSubresource mapped;
     if (gpu::Failed(context->Map(m_vertexBuffer, 0, gpu::MapType::WriteDiscard, 0, &mapped))) {
         return false;
     }
-    std::memcpy(mapped.data, vertices.data(), vertices.size() * sizeof(TextVertex));
+    std::memcpy(mapped.data, m_vertices.data(), m_vertices.size() * sizeof(TextVertex));
     context->Unmap(m_vertexBuffer, 0);
     m_text = text;
     return true;
@@ -77,4 +78,5 @@ void HudLine::Bind(gpu::DeviceContext* context) const {
 void HudLine::Release() {
     gpu::SafeRelease(m_indexBuffer);
     gpu::SafeRelease(m_vertexBuffer);
+    m_vertices = {};
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One line of overlay text: a dynamic vertex buffer with room for m_maxLength glyph quads, a fixed
 // index buffer 0, 1, 2, ... and the line's colour. Rewritten whenever its text or place changes.
@@ -45,6 +46,10 @@ public:
     Float4 m_color{};
     // What the line shows since the last successful UpdateLine.
     std::string m_text;
+
+private:
+    // The vertices being laid out, kept between updates so that a frame allocates nothing.
+    std::vector<TextVertex> m_vertices;
 };
 
 // The longest text of an overlay line, in characters.
