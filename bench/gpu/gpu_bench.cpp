@@ -1,12 +1,15 @@
-// The graphics layer's costs on the headless context: compiling the demo's three embedded shader
-// pairs, the CPU time and heap allocations of a frame of the demo's size, and creating and decoding
-// the demo's BC7 sky cube.
+// The graphics layer's and the renderers' costs on the headless context: compiling the demo's three
+// embedded shader pairs and creating the renderers at start-up, one demo frame drawn from the
+// shipped content (time, CPU time of the drawing thread, heap allocations), and creating and
+// decoding the demo's BC7 sky cube.
 #include "gpu/bc_decode.h"
 #include "gpu/gl_driver_decode.h"
 #include "gpu/shader_compiler.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
-#include "sample_shaders.h"
+#include "render/light_shader.h"
+#include "render/skybox_renderer.h"
+#include "shipped_scene.h"
 #include "allocation_counter.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,16 +33,29 @@ struct ShaderText {
 };
 
 const ShaderText kEmbeddedPairs[] = {
-    {kFadeVertexShaderText, "main", "vs_4_0"},     {kFadePixelShaderText, "main", "ps_4_0"},
-    {kLitVertexShader, "LightVertexShader", "vs_5_0"}, {kLitPixelShader, "LightPixelShader", "ps_5_0"},
-    {kSkyVertexShader, "main", "vs_5_0"},          {kSkyPixelShader, "main", "ps_5_0"},
+    {kFadeVertexShaderText, "main", "vs_4_0"},
+    {kFadePixelShaderText, "main", "ps_4_0"},
+    {kLightVertexShaderText, "LightVertexShader", "vs_5_0"},
+    {kLightPixelShaderText, "LightPixelShader", "ps_5_0"},
+    {kSkyboxVertexShaderText, "main", "vs_5_0"},
+    {kSkyboxPixelShaderText, "main", "ps_5_0"},
 };
 
-// CPU time of the calling thread: on a shared machine, wall time also counts other processes.
-double ThreadCpuMilliseconds() {
+const std::string kArchivePath = std::string(DEMO_BUILD_DIR) + "/orvane-alpha.zip";
+
+double CpuMilliseconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// CPU time of the calling thread: on a shared machine, wall time also counts other processes.
+double ThreadCpuMilliseconds() { return CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID); }
+// CPU time of the whole process, the software renderer's own threads included.
+double ProcessCpuMilliseconds() { return CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::vector<gpu::Blob*> CompileAll() {
@@ -59,7 +76,7 @@ void BM_CompileThreePairsFirstUse(benchmark::State& state) {
         const double cpuStart = ThreadCpuMilliseconds();
         std::vector<gpu::Blob*> code = CompileAll();
         const double cpuCompiled = ThreadCpuMilliseconds();
-        const auto compiled = std::chrono::steady_clock::now();
+        const double compiledMs = MillisecondsSince(start);
         state.PauseTiming();
         gpu::Device* device = nullptr;
         gpu::CreateDevice(&device, nullptr);
@@ -81,12 +98,10 @@ void BM_CompileThreePairsFirstUse(benchmark::State& state) {
                 gpu::SafeRelease(shader);
             }
         }
-        const auto done = std::chrono::steady_clock::now();
-        const double cpuDone = ThreadCpuMilliseconds();
-        state.counters["hlsl_to_code_ms"] = std::chrono::duration<double, std::milli>(compiled - start).count();
-        state.counters["driver_ms"] = std::chrono::duration<double, std::milli>(done - created).count();
+        state.counters["hlsl_to_code_ms"] = compiledMs;
+        state.counters["driver_ms"] = MillisecondsSince(created);
         state.counters["hlsl_to_code_cpu_ms"] = cpuCompiled - cpuStart;
-        state.counters["driver_cpu_ms"] = cpuDone - cpuCreated;
+        state.counters["driver_cpu_ms"] = ThreadCpuMilliseconds() - cpuCreated;
         for (gpu::Blob* blob : code) {
             gpu::SafeRelease(blob);
         }
@@ -105,222 +120,173 @@ void BM_CompileThreePairs(benchmark::State& state) {
 }
 BENCHMARK(BM_CompileThreePairs)->Unit(benchmark::kMillisecond);
 
-// A frame shaped like the demo's: the sky, nine lit models (planet, moon, six ships and the sun
-// model's worth of state changes), the fade overlay. Each model draw binds everything it uses and
-// writes its three constant buffers by write-discard maps, as the light shader does.
+// The start-up path of the three shader users as the application runs it: the light shader's and
+// the sky renderer's Create (compile, shaders, layouts, states, buffers) and the fade overlay's,
+// then the first draw of each pair, which links its program.
+void BM_CreateRenderers(benchmark::State& state) {
+    GraphicsDevice graphics;
+    if (!graphics.Initialise(64, 64, nullptr, 1000.0f, 0.3f, nullptr)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    double createMs = 0.0;
+    double createCpuMs = 0.0;
+    double firstDrawMs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
+        LightShader light;
+        const bool made = light.Create(graphics.m_device);
+        SkyboxRenderer* sky = SkyboxRenderer::Create(graphics.m_device, graphics.m_context);
+        FadeOverlay overlay;
+        overlay.Create(graphics.m_device);
+        createCpuMs += ThreadCpuMilliseconds() - cpuStart;
+        createMs += MillisecondsSince(start);
+        if (!made) {
+            state.SkipWithError("the light shader could not be created");
+        }
+        // The first draws: the sky with no cube map, a model draw of no indices still links the
+        // program when the shaders are bound, and the overlay.
+        const auto drawStart = std::chrono::steady_clock::now();
+        graphics.BeginScene();
+        sky->Draw(Identity(), graphics.m_projectionMatrix);
+        light.Draw(graphics.m_context, 0);
+        overlay.m_alpha = 0.5f;
+        overlay.Draw(graphics.m_context);
+        graphics.EndScene();
+        gpu::Image image;
+        graphics.m_swapChain->ReadBackPresented(&image);
+        firstDrawMs += MillisecondsSince(drawStart);
+        state.PauseTiming();
+        overlay.Release();
+        sky->Release();
+        delete sky;
+        light.Release();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["create_ms"] = createMs / n;
+    state.counters["create_cpu_ms"] = createCpuMs / n;
+    state.counters["first_frame_ms"] = firstDrawMs / n;
+    graphics.Release();
+}
+BENCHMARK(BM_CreateRenderers)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// One frame of the demo's main scene from the shipped files (ShippedScene::DrawMainScene, which
+// the previews show as main_scene.png) at the size of the demo's window.
 class DemoFrame {
 public:
-    bool Create() {
-        if (!m_graphics.Initialise(64, 64, nullptr, 1000.0f, 0.3f, nullptr) || !m_overlay.Create(m_graphics.m_device)) {
+    bool Create(int width, int height, std::string& error) {
+        if (!m_graphics.Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
+            error = "no device";
             return false;
         }
-        gpu::Device* device = m_graphics.m_device;
-        const gpu::InputElementDesc lit[] = {
-            {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
-            {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-            {"NORMAL", 0, gpu::Format::R32G32B32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-        };
-        const gpu::InputElementDesc sky{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
-                                        gpu::InputClassification::PerVertex, 0};
-        std::vector<gpu::Blob*> code = CompileAll();
-        for (gpu::Blob* blob : code) {
-            if (blob == nullptr) {
-                return false;
-            }
-        }
-        bool ok = gpu::Succeeded(device->CreateVertexShader(code[2]->GetBufferPointer(), code[2]->GetBufferSize(), &m_litVs)) &&
-                  gpu::Succeeded(device->CreatePixelShader(code[3]->GetBufferPointer(), code[3]->GetBufferSize(), &m_litPs)) &&
-                  gpu::Succeeded(device->CreateInputLayout(lit, 3, code[2]->GetBufferPointer(), code[2]->GetBufferSize(), &m_litLayout)) &&
-                  gpu::Succeeded(device->CreateVertexShader(code[4]->GetBufferPointer(), code[4]->GetBufferSize(), &m_skyVs)) &&
-                  gpu::Succeeded(device->CreatePixelShader(code[5]->GetBufferPointer(), code[5]->GetBufferSize(), &m_skyPs)) &&
-                  gpu::Succeeded(device->CreateInputLayout(&sky, 1, code[4]->GetBufferPointer(), code[4]->GetBufferSize(), &m_skyLayout));
-        for (gpu::Blob* blob : code) {
-            blob->Release();
-        }
-        // A small mesh: the cost measured is the layer's and the driver's per draw, not shading.
-        std::vector<float> vertices(24 * 8, 0.1f);
-        std::vector<std::uint32_t> indices(36);
-        for (std::uint32_t i = 0; i < 36; ++i) {
-            indices[i] = i % 24;
-        }
-        ok = ok && MakeBuffer(vertices.data(), 24 * 32, gpu::kBindVertexBuffer, &m_vertices) &&
-             MakeBuffer(indices.data(), 36 * 4, gpu::kBindIndexBuffer, &m_indices) &&
-             MakeBuffer(vertices.data(), 36 * 12, gpu::kBindVertexBuffer, &m_skyVertices);
-        for (gpu::Buffer** buffer : {&m_matrixBuffer, &m_cameraBuffer, &m_lightBuffer, &m_skyMatrices}) {
-            gpu::BufferDesc desc;
-            desc.byteWidth = buffer == &m_matrixBuffer ? 192u : buffer == &m_skyMatrices ? 128u : buffer == &m_lightBuffer ? 64u : 16u;
-            desc.usage = gpu::Usage::Dynamic;
-            desc.bindFlags = gpu::kBindConstantBuffer;
-            desc.cpuAccessFlags = gpu::kCpuAccessWrite;
-            ok = ok && gpu::Succeeded(device->CreateBuffer(desc, nullptr, buffer));
-        }
-        const std::uint32_t texel = 0xFF8080FFu;
-        gpu::TextureDesc textureDesc;
-        textureDesc.width = 1;
-        textureDesc.height = 1;
-        textureDesc.format = gpu::Format::R8G8B8A8_UNorm;
-        textureDesc.bindFlags = gpu::kBindShaderResource;
-        const gpu::SubresourceData data{&texel, 4, 4};
-        gpu::Texture* texture = nullptr;
-        ok = ok && gpu::Succeeded(device->CreateTexture(textureDesc, &data, &texture)) &&
-             gpu::Succeeded(device->CreateShaderResourceView(texture, nullptr, &m_texture));
-        gpu::SafeRelease(texture);
-        gpu::SamplerDesc samplerDesc;
-        samplerDesc.filter = gpu::Filter::MinMagMipLinear;
-        samplerDesc.maxLod = 1000.0f;
-        gpu::DepthStencilDesc skyDepth;
-        skyDepth.depthEnable = true;
-        skyDepth.depthFunc = gpu::Comparison::LessEqual;
-        gpu::RasterizerDesc skyRaster;
-        skyRaster.cullMode = gpu::CullMode::None;
-        skyRaster.depthClipEnable = false;
-        ok = ok && gpu::Succeeded(device->CreateSamplerState(samplerDesc, &m_sampler)) &&
-             gpu::Succeeded(device->CreateDepthStencilState(skyDepth, &m_skyDepth)) &&
-             gpu::Succeeded(device->CreateRasterizerState(skyRaster, &m_skyRaster));
-        m_overlay.m_alpha = 0.3f;
-        return ok;
+        return m_scene->Create(m_graphics, kArchivePath, error);
     }
 
     ~DemoFrame() {
-        gpu::Object* objects[] = {m_litVs, m_litPs, m_litLayout, m_skyVs, m_skyPs, m_skyLayout, m_vertices, m_indices,
-                                  m_skyVertices, m_matrixBuffer, m_cameraBuffer, m_lightBuffer, m_skyMatrices,
-                                  m_texture, m_sampler, m_skyDepth, m_skyRaster};
-        for (gpu::Object* object : objects) {
-            if (object != nullptr) {
-                object->Release();
-            }
-        }
-        m_overlay.Release();
+        m_scene.reset();
         m_graphics.Release();
     }
 
-    static constexpr int kDrawsPerFrame = 11;
-
-    // Everything but the present. `draw` false binds the same state without drawing.
-    void Record(bool draw) {
-        gpu::DeviceContext* context = m_graphics.m_context;
+    // Everything but the present.
+    bool Record(bool draw) {
         m_graphics.BeginScene();
-        context->OMSetDepthStencilState(nullptr, 0);
-        float matrices[48];
-        for (int i = 0; i < 48; ++i) {
-            matrices[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-        }
-        Write(m_skyMatrices, matrices, 128);
-        const std::uint32_t skyStride = 12;
-        const std::uint32_t stride = 32;
-        const std::uint32_t zero = 0;
-        context->IASetVertexBuffers(0, 1, &m_skyVertices, &skyStride, &zero);
-        context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-        context->IASetInputLayout(m_skyLayout);
-        context->VSSetShader(m_skyVs);
-        context->PSSetShader(m_skyPs);
-        context->VSSetConstantBuffers(0, 1, &m_skyMatrices);
-        context->PSSetShaderResources(0, 1, &m_texture);
-        context->PSSetSamplers(0, 1, &m_sampler);
-        context->OMSetDepthStencilState(m_skyDepth, 0);
-        context->RSSetState(m_skyRaster);
-        if (draw) {
-            context->Draw(36, 0);
-        }
-        context->OMSetDepthStencilState(nullptr, 0);
-        for (int model = 0; model < kDrawsPerFrame - 2; ++model) {
-            context->IASetVertexBuffers(0, 1, &m_vertices, &stride, &zero);
-            context->IASetIndexBuffer(m_indices, gpu::Format::R32_UInt, 0);
-            context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-            matrices[0] = static_cast<float>(model);
-            Write(m_matrixBuffer, matrices, 192);
-            context->VSSetConstantBuffers(0, 1, &m_matrixBuffer);
-            Write(m_cameraBuffer, matrices, 16);
-            context->VSSetConstantBuffers(1, 1, &m_cameraBuffer);
-            context->PSSetShaderResources(0, 1, &m_texture);
-            Write(m_lightBuffer, matrices, 64);
-            context->PSSetConstantBuffers(0, 1, &m_lightBuffer);
-            context->IASetInputLayout(m_litLayout);
-            context->VSSetShader(m_litVs);
-            context->PSSetShader(m_litPs);
-            context->PSSetSamplers(0, 1, &m_sampler);
-            if (draw) {
-                context->DrawIndexed(36, 0, 0);
-            }
-        }
-        if (draw) {
-            m_overlay.Draw(context);
-        }
+        return m_scene->DrawMainScene(draw);
     }
 
     void Present() { m_graphics.EndScene(); }
 
+    // Waits for the renderer to finish the presented frame by reading it back.
+    void Finish() { m_graphics.m_swapChain->ReadBackPresented(&m_image); }
+
 private:
-    bool MakeBuffer(const void* data, std::uint32_t bytes, std::uint32_t bind, gpu::Buffer** buffer) {
-        gpu::BufferDesc desc;
-        desc.byteWidth = bytes;
-        desc.bindFlags = bind;
-        const gpu::SubresourceData initial{data, 0, 0};
-        return gpu::Succeeded(m_graphics.m_device->CreateBuffer(desc, &initial, buffer));
-    }
-
-    void Write(gpu::Buffer* buffer, const void* data, std::uint32_t bytes) {
-        gpu::MappedSubresource mapped;
-        if (gpu::Succeeded(m_graphics.m_context->Map(buffer, 0, gpu::MapType::WriteDiscard, 0, &mapped))) {
-            std::memcpy(mapped.data, data, bytes);
-            m_graphics.m_context->Unmap(buffer, 0);
-        }
-    }
-
     GraphicsDevice m_graphics;
-    FadeOverlay m_overlay;
-    gpu::VertexShader* m_litVs = nullptr;
-    gpu::PixelShader* m_litPs = nullptr;
-    gpu::InputLayout* m_litLayout = nullptr;
-    gpu::VertexShader* m_skyVs = nullptr;
-    gpu::PixelShader* m_skyPs = nullptr;
-    gpu::InputLayout* m_skyLayout = nullptr;
-    gpu::Buffer* m_vertices = nullptr;
-    gpu::Buffer* m_indices = nullptr;
-    gpu::Buffer* m_skyVertices = nullptr;
-    gpu::Buffer* m_matrixBuffer = nullptr;
-    gpu::Buffer* m_cameraBuffer = nullptr;
-    gpu::Buffer* m_lightBuffer = nullptr;
-    gpu::Buffer* m_skyMatrices = nullptr;
-    gpu::ShaderResourceView* m_texture = nullptr;
-    gpu::SamplerState* m_sampler = nullptr;
-    gpu::DepthStencilState* m_skyDepth = nullptr;
-    gpu::RasterizerState* m_skyRaster = nullptr;
+    std::unique_ptr<ShippedScene> m_scene = std::make_unique<ShippedScene>();
+    gpu::Image m_image;
 };
 
-// CPU time of the frame's context calls (binding, constant-buffer writes, draws), per frame and
-// per draw; the present is outside the timing. Also the heap allocations per frame, present
-// included, once the resources exist.
+// Per frame: the wall time of recording, presenting and waiting for the finished image (the
+// software renderer's time; the wait reads the image back, which BM_FrameReadBack measures alone),
+// the CPU time of the whole process for all of it (the renderer's threads included: on a loaded
+// machine a steadier measure of its work than the wall time), the CPU time of the drawing thread
+// while recording and presenting, and the heap allocations made meanwhile (the read-back's own
+// are not counted).
 void BM_DemoFrame(benchmark::State& state) {
-    const bool draw = state.range(0) != 0;
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const bool draw = state.range(2) != 0;
     DemoFrame frame;
-    if (!frame.Create()) {
-        state.SkipWithError("the frame's resources could not be created");
+    std::string error;
+    if (!frame.Create(width, height, error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
     // Warm up: links the programs and lets the driver settle its caches.
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 3; ++i) {
         frame.Record(draw);
         frame.Present();
+        frame.Finish();
     }
-    const long allocationsBefore = AllocationCount();
-    double recordSeconds = 0.0;
+    long allocations = 0;
+    double cpuMs = 0.0;
+    double processCpuMs = 0.0;
+    bool ok = true;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame.Record(draw);
-        recordSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
+        const long allocationsBefore = AllocationCount();
+        const double processStart = ProcessCpuMilliseconds();
+        const double cpuStart = ThreadCpuMilliseconds();
+        ok = frame.Record(draw) && ok;
         frame.Present();
-        state.ResumeTiming();
+        cpuMs += ThreadCpuMilliseconds() - cpuStart;
+        allocations += AllocationCount() - allocationsBefore;
+        frame.Finish();
+        processCpuMs += ProcessCpuMilliseconds() - processStart;
     }
-    const long allocations = AllocationCount() - allocationsBefore;
-    state.counters["allocations_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["us_per_draw"] =
-        recordSeconds * 1e6 / (static_cast<double>(state.iterations()) * DemoFrame::kDrawsPerFrame);
+    if (!ok) {
+        state.SkipWithError("a model's parameters could not be set");
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["thread_cpu_ms"] = cpuMs / n;
+    state.counters["process_cpu_ms"] = processCpuMs / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
 }
-BENCHMARK(BM_DemoFrame)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DemoFrame)->Arg(0)->ArgName("draw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DemoFrame)
+    ->Args({1280, 720, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 0})
+    ->ArgNames({"width", "height", "draw"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The wait of BM_DemoFrame alone: presenting a cleared frame and reading it back.
+void BM_FrameReadBack(benchmark::State& state) {
+    GraphicsDevice graphics;
+    if (!graphics.Initialise(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), nullptr, 1000.0f,
+                             0.3f, nullptr)) {
+        state.SkipWithError("no device");
+        return;
+    }
+    gpu::Image image;
+    double processCpuMs = 0.0;
+    for (auto _ : state) {
+        const double processStart = ProcessCpuMilliseconds();
+        graphics.BeginScene();
+        graphics.EndScene();
+        graphics.m_swapChain->ReadBackPresented(&image);
+        processCpuMs += ProcessCpuMilliseconds() - processStart;
+    }
+    state.counters["process_cpu_ms"] = processCpuMs / static_cast<double>(state.iterations());
+    state.counters["samples"] = static_cast<double>(graphics.m_swapChain->GetDesc().sampleDesc.count);
+    graphics.Release();
+}
+BENCHMARK(BM_FrameReadBack)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->ArgNames({"width", "height"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The demo's sky cube: 2048 x 2048 BC7 faces with 12 levels, from the content generator's file
 // when it has been built, otherwise random mode-6 blocks of the same size.

@@ -1,13 +1,6 @@
 #include "sample_scene.h"
 
-#include "sample_shaders.h"
-
-#include "gpu/shader_compiler.h"
-#include "platform/console.h"
-
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -17,39 +10,6 @@ struct CubeVertex {
     float uv[2];
     float normal[3];
 };
-
-gpu::Blob* CompileOrReport(const char* text, const char* name, const char* entry, const char* profile) {
-    gpu::Blob* code = nullptr;
-    gpu::Blob* errors = nullptr;
-    if (gpu::Failed(gpu::CompileShader(text, name, entry, profile, &code, &errors))) {
-        if (errors != nullptr) {
-            platform::DebugOutput(std::string(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize()));
-            errors->Release();
-        }
-        return nullptr;
-    }
-    return code;
-}
-
-template <typename Shader>
-bool MakeShader(gpu::Device* device, const char* text, const char* name, const char* entry, const char* profile,
-                Shader** shader, const gpu::InputElementDesc* elements, std::uint32_t count, gpu::InputLayout** layout) {
-    gpu::Blob* code = CompileOrReport(text, name, entry, profile);
-    if (code == nullptr) {
-        return false;
-    }
-    gpu::Result result;
-    if constexpr (std::is_same_v<Shader, gpu::VertexShader>) {
-        result = device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), shader);
-        if (gpu::Succeeded(result)) {
-            result = device->CreateInputLayout(elements, count, code->GetBufferPointer(), code->GetBufferSize(), layout);
-        }
-    } else {
-        result = device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), shader);
-    }
-    code->Release();
-    return gpu::Succeeded(result);
-}
 
 float Cross(int axis, const float a[3], const float b[3]) {
     const int i = (axis + 1) % 3;
@@ -67,44 +27,27 @@ std::uint32_t Hash(std::uint32_t x) {
     return x;
 }
 
-Float4x4 Transposed(const Float4x4& m) { return Transpose(m); }
-
 } // namespace
 
 SampleScene::~SampleScene() {
-    gpu::Object* objects[] = {m_litVertexShader, m_litPixelShader, m_litLayout,     m_skyVertexShader, m_skyPixelShader,
-                              m_skyLayout,       m_cubeVertices,   m_cubeIndices,   m_skyVertices,     m_matrixBuffer,
-                              m_cameraBuffer,    m_lightBuffer,    m_skyMatrixBuffer, m_cubeTexture,   m_skyTexture,
-                              m_wrapSampler,     m_skySampler,     m_skyDepth,      m_skyRasterizer,   m_cubeRasterizer};
-    for (gpu::Object* object : objects) {
-        if (object != nullptr) {
-            object->Release();
-        }
+    m_lightShader.Release();
+    if (m_sky != nullptr) {
+        m_sky->Release();
+        delete m_sky;
     }
+    gpu::SafeRelease(m_cubeVertices);
+    gpu::SafeRelease(m_cubeIndices);
+    gpu::SafeRelease(m_cubeTexture);
 }
 
 bool SampleScene::Create(gpu::Device* device, gpu::DeviceContext* context) {
     m_device = device;
     m_context = context;
-    return CreateShaders() && CreateGeometry() && CreateTextures() && CreateStates();
-}
-
-bool SampleScene::CreateShaders() {
-    const gpu::InputElementDesc lit[] = {
-        {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
-        {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-        {"NORMAL", 0, gpu::Format::R32G32B32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-    };
-    const gpu::InputElementDesc sky{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
-                                    gpu::InputClassification::PerVertex, 0};
-    return MakeShader(m_device, kLitVertexShader, "LightVS", "LightVertexShader", "vs_5_0", &m_litVertexShader, lit, 3,
-                      &m_litLayout) &&
-           MakeShader(m_device, kLitPixelShader, "LightPS", "LightPixelShader", "ps_5_0", &m_litPixelShader,
-                      static_cast<const gpu::InputElementDesc*>(nullptr), 0, static_cast<gpu::InputLayout**>(nullptr)) &&
-           MakeShader(m_device, kSkyVertexShader, "SkyboxVS", "main", "vs_5_0", &m_skyVertexShader, &sky, 1,
-                      &m_skyLayout) &&
-           MakeShader(m_device, kSkyPixelShader, "SkyboxPS", "main", "ps_5_0", &m_skyPixelShader,
-                      static_cast<const gpu::InputElementDesc*>(nullptr), 0, static_cast<gpu::InputLayout**>(nullptr));
+    if (!m_lightShader.Create(device)) {
+        return false;
+    }
+    m_sky = SkyboxRenderer::Create(device, context);
+    return CreateGeometry() && CreateTextures();
 }
 
 bool SampleScene::CreateGeometry() {
@@ -132,11 +75,6 @@ bool SampleScene::CreateGeometry() {
             indices.push_back(first + i);
         }
     }
-    // The sky: the same cube's positions as a plain triangle list (both faces drawn).
-    std::vector<float> sky;
-    for (const std::uint32_t index : indices) {
-        sky.insert(sky.end(), vertices[index].position, vertices[index].position + 3);
-    }
     auto makeBuffer = [this](const void* data, std::size_t bytes, std::uint32_t bind, gpu::Buffer** buffer) {
         gpu::BufferDesc desc;
         desc.byteWidth = static_cast<std::uint32_t>(bytes);
@@ -144,19 +82,8 @@ bool SampleScene::CreateGeometry() {
         const gpu::SubresourceData initial{data, 0, 0};
         return gpu::Succeeded(m_device->CreateBuffer(desc, &initial, buffer));
     };
-    auto makeConstants = [this](std::uint32_t bytes, gpu::Buffer** buffer) {
-        gpu::BufferDesc desc;
-        desc.byteWidth = bytes;
-        desc.usage = gpu::Usage::Dynamic;
-        desc.bindFlags = gpu::kBindConstantBuffer;
-        desc.cpuAccessFlags = gpu::kCpuAccessWrite;
-        return gpu::Succeeded(m_device->CreateBuffer(desc, nullptr, buffer));
-    };
     return makeBuffer(vertices.data(), vertices.size() * sizeof(CubeVertex), gpu::kBindVertexBuffer, &m_cubeVertices) &&
-           makeBuffer(indices.data(), indices.size() * 4, gpu::kBindIndexBuffer, &m_cubeIndices) &&
-           makeBuffer(sky.data(), sky.size() * 4, gpu::kBindVertexBuffer, &m_skyVertices) &&
-           makeConstants(192, &m_matrixBuffer) && makeConstants(16, &m_cameraBuffer) &&
-           makeConstants(64, &m_lightBuffer) && makeConstants(128, &m_skyMatrixBuffer);
+           makeBuffer(indices.data(), indices.size() * 4, gpu::kBindIndexBuffer, &m_cubeIndices);
 }
 
 bool SampleScene::CreateTextures() {
@@ -228,101 +155,37 @@ bool SampleScene::CreateTextures() {
     if (gpu::Failed(m_device->CreateTexture(cube, data.data(), &cubeTexture))) {
         return false;
     }
-    const gpu::Result skyView = m_device->CreateShaderResourceView(cubeTexture, nullptr, &m_skyTexture);
+    // The sky renderer owns the view from here on, as it owns the one it loads from the archive.
+    gpu::SafeRelease(m_sky->m_cubeView);
+    const gpu::Result skyView = m_device->CreateShaderResourceView(cubeTexture, nullptr, &m_sky->m_cubeView);
     cubeTexture->Release();
     return gpu::Succeeded(skyView);
 }
 
-bool SampleScene::CreateStates() {
-    gpu::SamplerDesc wrap;
-    wrap.filter = gpu::Filter::MinMagMipLinear;
-    wrap.addressU = wrap.addressV = wrap.addressW = gpu::AddressMode::Wrap;
-    wrap.maxAnisotropy = 1;
-    wrap.comparisonFunc = gpu::Comparison::Always;
-    wrap.maxLod = 3.402823466e+38f;
-    gpu::SamplerDesc clamp;
-    clamp.filter = gpu::Filter::MinMagMipLinear;
-    clamp.addressU = clamp.addressV = clamp.addressW = gpu::AddressMode::Clamp;
-    clamp.comparisonFunc = gpu::Comparison::Never;
-    clamp.maxLod = 0.0f;
-    gpu::DepthStencilDesc depth;
-    depth.depthEnable = true;
-    depth.depthWriteMask = gpu::DepthWriteMask::Zero;
-    depth.depthFunc = gpu::Comparison::LessEqual;
-    gpu::RasterizerDesc skyRaster;
-    skyRaster.cullMode = gpu::CullMode::None;
-    skyRaster.depthClipEnable = false;
-    gpu::RasterizerDesc cubeRaster;
-    return gpu::Succeeded(m_device->CreateSamplerState(wrap, &m_wrapSampler)) &&
-           gpu::Succeeded(m_device->CreateSamplerState(clamp, &m_skySampler)) &&
-           gpu::Succeeded(m_device->CreateDepthStencilState(depth, &m_skyDepth)) &&
-           gpu::Succeeded(m_device->CreateRasterizerState(skyRaster, &m_skyRasterizer)) &&
-           gpu::Succeeded(m_device->CreateRasterizerState(cubeRaster, &m_cubeRasterizer));
-}
-
-bool SampleScene::WriteBuffer(gpu::Buffer* buffer, const void* data, std::uint32_t bytes) {
-    gpu::MappedSubresource mapped;
-    if (gpu::Failed(m_context->Map(buffer, 0, gpu::MapType::WriteDiscard, 0, &mapped))) {
-        return false;
-    }
-    std::memcpy(mapped.data, data, bytes);
-    m_context->Unmap(buffer, 0);
-    return true;
-}
-
 bool SampleScene::Draw(const Float4x4& view, const Float4x4& projection, Float4 cameraPosition, float angle) {
-    // Sky first: no depth writes, so the cube drawn next always covers it.
-    const Float4x4 skyMatrices[2] = {Transposed(view), Transposed(projection)};
-    if (!WriteBuffer(m_skyMatrixBuffer, skyMatrices, sizeof skyMatrices)) {
-        return false;
-    }
-    const std::uint32_t skyStride = 12;
-    const std::uint32_t zero = 0;
-    m_context->IASetVertexBuffers(0, 1, &m_skyVertices, &skyStride, &zero);
-    m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-    m_context->IASetInputLayout(m_skyLayout);
-    m_context->VSSetShader(m_skyVertexShader);
-    m_context->PSSetShader(m_skyPixelShader);
-    m_context->VSSetConstantBuffers(0, 1, &m_skyMatrixBuffer);
-    m_context->PSSetShaderResources(0, 1, &m_skyTexture);
-    m_context->PSSetSamplers(0, 1, &m_skySampler);
-    m_context->OMSetDepthStencilState(m_skyDepth, 0);
-    m_context->RSSetState(m_skyRasterizer);
-    m_context->Draw(36, 0);
+    // The sky first, tested against depth but not written: the cube drawn next always covers it.
+    // As in the demo, the sky's rasterizer state (nothing culled) stays bound for the cube.
+    m_sky->Draw(view, projection);
     m_context->OMSetDepthStencilState(nullptr, 0);
 
-    // The cube: turned about y, tilted about x, half a unit across.
+    // The cube: turned about y, tilted about x, 0.7 units from centre to face.
     const float c = std::cos(0.45f);
     const float s = std::sin(0.45f);
     const Float4x4 tilt = {{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}};
-    const Float4x4 world = Scale({0.7f, 0.7f, 0.7f, 1.0f}) * RotY(angle) * tilt;
-    const Float4x4 matrices[3] = {Transposed(world), Transposed(view), Transposed(projection)};
-    const Float4 camera = {cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f};
-    struct LightBuffer {
-        Float4 ambient;
-        Float4 diffuse;
-        float direction[3];
-        float specularPower;
-        Float4 specular;
-    };
-    const LightBuffer light = {{0.3f, 0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, -0.6f, 1.0f}, 32.0f,
-                               {0.5f, 0.5f, 0.5f, 1.0f}};
-    if (!WriteBuffer(m_matrixBuffer, matrices, sizeof matrices) || !WriteBuffer(m_cameraBuffer, &camera, 16) ||
-        !WriteBuffer(m_lightBuffer, &light, sizeof light)) {
+    Float4x4 world = Scale({0.7f, 0.7f, 0.7f, 1.0f}) * RotY(angle) * tilt;
+    Float4x4 viewCopy = view;
+    Float4x4 projectionCopy = projection;
+    const std::uint32_t stride = sizeof(CubeVertex);
+    const std::uint32_t offset = 0;
+    m_context->IASetVertexBuffers(0, 1, &m_cubeVertices, &stride, &offset);
+    m_context->IASetIndexBuffer(m_cubeIndices, gpu::Format::R32_UInt, 0);
+    m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+    if (!m_lightShader.SetParameters(m_context, world, viewCopy, projectionCopy, m_cubeTexture, {0.5f, -0.6f, 1.0f},
+                                     {0.3f, 0.3f, 0.3f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+                                     {cameraPosition.x, cameraPosition.y, cameraPosition.z},
+                                     {0.5f, 0.5f, 0.5f, 1.0f}, 32.0f)) {
         return false;
     }
-    const std::uint32_t stride = sizeof(CubeVertex);
-    m_context->IASetVertexBuffers(0, 1, &m_cubeVertices, &stride, &zero);
-    m_context->IASetIndexBuffer(m_cubeIndices, gpu::Format::R32_UInt, 0);
-    m_context->IASetInputLayout(m_litLayout);
-    m_context->VSSetShader(m_litVertexShader);
-    m_context->PSSetShader(m_litPixelShader);
-    m_context->VSSetConstantBuffers(0, 1, &m_matrixBuffer);
-    m_context->VSSetConstantBuffers(1, 1, &m_cameraBuffer);
-    m_context->PSSetConstantBuffers(0, 1, &m_lightBuffer);
-    m_context->PSSetShaderResources(0, 1, &m_cubeTexture);
-    m_context->PSSetSamplers(0, 1, &m_wrapSampler);
-    m_context->RSSetState(m_cubeRasterizer);
-    m_context->DrawIndexed(36, 0, 0);
+    m_lightShader.Draw(m_context, 36);
     return true;
 }
