@@ -1,0 +1,323 @@
+// The main scene drawn for real on the headless device, read back and compared with frames in
+// which one of its bodies is left out: what differs is what that body drew.
+#include "content/mars_component.h"
+#include "content/skybox_component.h"
+#include "demo_stage.h"
+#include "gpu/headless_fixture.h"
+#include "render/graphics_device.h"
+#include "scene/scene.h"
+#include "scene/transform_component.h"
+#include "support/message_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using testing_support::MessageCapture;
+using testing_support::ShownMessage;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 180;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct PixelPosition {
+    int x;
+    int y;
+};
+
+// Where a world point lands on the frame for `view` and the device's projection.
+PixelPosition Project(const DemoStage& stage, Float3 point, const Float4x4& view) {
+    const Float4 clip = Transform(ToFloat4(point, 1.0f), view * stage.m_app.m_graphics->m_projectionMatrix);
+    const float x = clip.x / clip.w;
+    const float y = clip.y / clip.w;
+    return {static_cast<int>(std::lround((x + 1.0f) * 0.5f * kWidth)),
+            static_cast<int>(std::lround((1.0f - y) * 0.5f * kHeight))};
+}
+
+int Channel(const gpu::Image& image, int x, int y, int channel) {
+    return image.pixels[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4 +
+                        static_cast<std::size_t>(channel)];
+}
+
+bool Differs(const gpu::Image& a, const gpu::Image& b, int x, int y) {
+    for (int channel = 0; channel < 3; ++channel) {
+        if (std::abs(Channel(a, x, y, channel) - Channel(b, x, y, channel)) > 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int DifferingPixels(const gpu::Image& a, const gpu::Image& b) {
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            count += Differs(a, b, x, y) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The centre of the differing pixels (the middle of the frame when none differ).
+PixelPosition CentreOfDifference(const gpu::Image& a, const gpu::Image& b) {
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (Differs(a, b, x, y)) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return {kWidth / 2, kHeight / 2};
+    }
+    return {static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+}
+
+class SceneDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_stage = new DemoStage();
+        if (!s_stage->Create(kWidth, kHeight)) {
+            s_error = s_stage->m_error;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_stage;
+        s_stage = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_error.empty()) << s_error;
+        ASSERT_TRUE(s_stage->RestartScenes());
+    }
+
+    // The frame at `demoTime` after the clock ran there at 60 frames per second.
+    static gpu::Image FrameAt(double demoTime) {
+        s_stage->AdvanceTo(demoTime - kFrame, kFrame);
+        return s_stage->RenderFrame(kFrame);
+    }
+    // The same moment drawn again (the clock does not move) with `model` left out.
+    static gpu::Image AgainWithout(Model*& model) {
+        Model* kept = model;
+        model = nullptr;
+        gpu::Image image = s_stage->RenderFrame(0.0);
+        model = kept;
+        return image;
+    }
+    static gpu::Image Again() { return s_stage->RenderFrame(0.0); }
+
+    static Application& App() { return s_stage->m_app; }
+    static Scene& Main() { return *s_stage->m_app.m_scene02; }
+
+    static inline DemoStage* s_stage = nullptr;
+    static inline std::string s_error;
+};
+
+// The planet's projected radius in pixels: a sphere of radius 15 (scale 30 of the half-unit
+// model) about 100 units ahead.
+float PlanetRadiusInPixels() { return 15.0f / 100.0f / std::tan(0.5f * 0.7853982f) * 0.5f * kHeight; }
+
+TEST_F(SceneDrawing, ThePlanetRisesIntoView) {
+    const Float3 risenCentre{-2.0f, -4.0f, 100.0f};
+    const PixelPosition centre = Project(*s_stage, risenCentre, Identity());
+
+    const gpu::Image early = FrameAt(3.0);
+    EXPECT_EQ(DifferingPixels(early, AgainWithout(App().m_marsModel)), 0) << "below the view before 4.25 s";
+
+    const gpu::Image rising = FrameAt(8.0);
+    const gpu::Image risingBare = AgainWithout(App().m_marsModel);
+    EXPECT_GT(DifferingPixels(rising, risingBare), 0) << "its top shows at the bottom of the view";
+    EXPECT_GT(CentreOfDifference(rising, risingBare).y, kHeight * 3 / 4);
+
+    const gpu::Image risen = FrameAt(9.5);
+    const gpu::Image risenBare = AgainWithout(App().m_marsModel);
+    EXPECT_TRUE(Differs(risen, risenBare, centre.x, centre.y));
+    const PixelPosition drawnCentre = CentreOfDifference(risen, risenBare);
+    EXPECT_NEAR(drawnCentre.x, centre.x, 3);
+    EXPECT_NEAR(drawnCentre.y, centre.y, 3);
+    const float radius = PlanetRadiusInPixels();
+    const float area = 3.1415927f * radius * radius;
+    EXPECT_NEAR(static_cast<float>(DifferingPixels(risen, risenBare)), area, 0.1f * area);
+}
+
+TEST_F(SceneDrawing, TheMoonAppearsJustAfter11SecondsBesideThePlanet) {
+    // Turn the moon to the planet's right: its angle and the planet's spin then cancel, so it sits
+    // 30 units to the right of the planet's centre.
+    const auto planet = Main().m_mars->GetComponent<TransformComponent>();
+    planet->m_yaw = -(PlanetSpin(11.0f) + MarsComponent::kMoonAngle);
+    const Float3 moonCentre{28.0f, -4.0f, 100.0f};
+    const PixelPosition expected = Project(*s_stage, moonCentre, Identity());
+
+    s_stage->AdvanceTo(11.0, 1.0 / 64.0);  // exactly 11 s
+    ASSERT_EQ(App().m_avSync.m_demoTime, 11.0);
+    const gpu::Image atEleven = Again();
+    EXPECT_EQ(DifferingPixels(atEleven, AgainWithout(App().m_plutoModel)), 0);
+
+    s_stage->RenderFrame(1.0 / 64.0);
+    const gpu::Image after = Again();
+    const gpu::Image withoutMoon = AgainWithout(App().m_plutoModel);
+    const PixelPosition drawn = CentreOfDifference(after, withoutMoon);
+    EXPECT_NEAR(drawn.x, expected.x, 2);
+    EXPECT_NEAR(drawn.y, expected.y, 2);
+    // A sphere of radius 3.75, clear of the planet: nothing of the planet is covered.
+    const float radius = 3.75f / 100.0f / std::tan(0.5f * 0.7853982f) * 0.5f * kHeight;
+    const float area = 3.1415927f * radius * radius;
+    EXPECT_NEAR(static_cast<float>(DifferingPixels(after, withoutMoon)), area, 0.25f * area);
+    const PixelPosition planetCentre = Project(*s_stage, {-2.0f, -4.0f, 100.0f}, Identity());
+    EXPECT_GT(drawn.x - planetCentre.x, PlanetRadiusInPixels() + radius);
+}
+
+TEST_F(SceneDrawing, TheFirstShipFliesPastTheCamera) {
+    const gpu::Image before = FrameAt(20.0);
+    EXPECT_EQ(DifferingPixels(before, AgainWithout(App().m_spaceshipModel)), 0) << "every ship waits off screen";
+
+    std::vector<int> sides;
+    for (const double demoTime : {25.0, 27.0, 28.5}) {
+        SCOPED_TRACE(demoTime);
+        const gpu::Image frame = FrameAt(demoTime);
+        const gpu::Image bare = AgainWithout(App().m_spaceshipModel);
+        const auto ship = Main().m_spaceship[0]->GetComponent<TransformComponent>();
+        const PixelPosition expected = Project(*s_stage, ToFloat3(ship->m_position),
+                                               LookToLH({0, 0, -3, 1}, {0, 0, 3, 0}, {0, 1, 0, 0}));
+        ASSERT_GT(DifferingPixels(frame, bare), 0);
+        const PixelPosition drawn = CentreOfDifference(frame, bare);
+        EXPECT_NEAR(drawn.x, expected.x, kWidth / 20);
+        EXPECT_NEAR(drawn.y, expected.y, kHeight / 10);
+        sides.push_back(DifferingPixels(frame, bare));
+    }
+    // Coming closer, it grows.
+    EXPECT_LT(sides[0], sides[1]);
+    EXPECT_LT(sides[1], sides[2]);
+}
+
+TEST_F(SceneDrawing, SceneOneShowsTheSameSkyAtEveryTime) {
+    App().m_currentScene = App().m_scene01;
+    const gpu::Image first = FrameAt(1.0);
+    const gpu::Image later = FrameAt(30.0);
+    EXPECT_EQ(DifferingPixels(first, later), 0);
+    long brightness = 0;
+    for (std::size_t i = 0; i < first.pixels.size(); i += 4) {
+        brightness += first.pixels[i] + first.pixels[i + 1] + first.pixels[i + 2];
+    }
+    EXPECT_GT(brightness, 0) << "the star field is drawn";
+    // In scene 2 the sky turns with the camera.
+    App().m_currentScene = App().m_scene02;
+    EXPECT_GT(DifferingPixels(FrameAt(31.0), FrameAt(32.0)), kWidth * kHeight / 10);
+}
+
+// Draws flat colour quads at a given depth over the whole frame with the bound depth state.
+class DepthProbe {
+public:
+    explicit DepthProbe(gpu::Device* device) : m_device(device) {
+        gpu::Blob* vs = nullptr;
+        gpu::Blob* ps = nullptr;
+        EXPECT_EQ(gpu::CompileShader(gpu_test::kPositionVertexShader, "probe", "main", "vs_5_0", &vs, nullptr), gpu::kOk);
+        EXPECT_EQ(gpu::CompileShader(gpu_test::kColourPixelShader, "probe", "main", "ps_5_0", &ps, nullptr), gpu::kOk);
+        if (vs == nullptr || ps == nullptr) {
+            return;
+        }
+        device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &m_vertexShader);
+        device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &m_pixelShader);
+        const gpu::InputElementDesc element{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
+                                            gpu::InputClassification::PerVertex, 0};
+        device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &m_layout);
+        vs->Release();
+        ps->Release();
+        gpu::BufferDesc colour;
+        colour.byteWidth = 16;
+        colour.usage = gpu::Usage::Dynamic;
+        colour.bindFlags = gpu::kBindConstantBuffer;
+        colour.cpuAccessFlags = gpu::kCpuAccessWrite;
+        device->CreateBuffer(colour, nullptr, &m_colour);
+    }
+    ~DepthProbe() {
+        gpu::SafeRelease(m_vertexShader);
+        gpu::SafeRelease(m_pixelShader);
+        gpu::SafeRelease(m_layout);
+        gpu::SafeRelease(m_colour);
+        gpu::SafeRelease(m_quad);
+    }
+    DepthProbe(const DepthProbe&) = delete;
+    DepthProbe& operator=(const DepthProbe&) = delete;
+
+    void Draw(gpu::DeviceContext* context, float depth, std::array<float, 4> rgba) {
+        gpu::SafeRelease(m_quad);
+        const float quad[] = {-1, -1, depth, -1, 1, depth, 1, -1, depth, 1, 1, depth};
+        gpu::BufferDesc vertices;
+        vertices.byteWidth = sizeof quad;
+        vertices.bindFlags = gpu::kBindVertexBuffer;
+        const gpu::SubresourceData data{quad, 0, 0};
+        ASSERT_EQ(m_device->CreateBuffer(vertices, &data, &m_quad), gpu::kOk);
+        gpu::MappedSubresource mapped;
+        ASSERT_EQ(context->Map(m_colour, 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
+        std::memcpy(mapped.data, rgba.data(), 16);
+        context->Unmap(m_colour, 0);
+        const std::uint32_t stride = 12;
+        const std::uint32_t offset = 0;
+        context->IASetVertexBuffers(0, 1, &m_quad, &stride, &offset);
+        context->IASetInputLayout(m_layout);
+        context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+        context->VSSetShader(m_vertexShader);
+        context->PSSetShader(m_pixelShader);
+        context->PSSetConstantBuffers(0, 1, &m_colour);
+        context->Draw(4, 0);
+    }
+
+private:
+    gpu::Device* m_device;
+    gpu::VertexShader* m_vertexShader = nullptr;
+    gpu::PixelShader* m_pixelShader = nullptr;
+    gpu::InputLayout* m_layout = nullptr;
+    gpu::Buffer* m_colour = nullptr;
+    gpu::Buffer* m_quad = nullptr;
+};
+
+TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
+    GraphicsDevice& graphics = *App().m_graphics;
+    DepthProbe probe(graphics.m_device);
+    SkyboxComponent& sky = *Main().m_skybox->GetComponent<SkyboxComponent>();
+
+    // A near red quad, then a far green one: with depth writes on, the red one stays in front.
+    const auto nearQuadStaysInFront = [&] {
+        graphics.BeginScene();
+        graphics.m_context->OMSetDepthStencilState(nullptr, 0);
+        sky.Update(0.0f, 12.0f);
+        probe.Draw(graphics.m_context, 0.5f, {1, 0, 0, 1});
+        probe.Draw(graphics.m_context, 0.7f, {0, 1, 0, 1});
+        graphics.EndScene();
+        gpu::Image image;
+        EXPECT_EQ(graphics.m_swapChain->ReadBackPresented(&image), gpu::kOk);
+        return Channel(image, kWidth / 2, kHeight / 2, 0) == 255 && Channel(image, kWidth / 2, kHeight / 2, 1) == 0;
+    };
+    EXPECT_TRUE(nearQuadStaysInFront());
+
+    // The probe itself tells the two states apart: under the sky's own state the far quad wins.
+    graphics.BeginScene();
+    graphics.m_context->OMSetDepthStencilState(graphics.m_noDepthWriteState, 0);
+    probe.Draw(graphics.m_context, 0.5f, {1, 0, 0, 1});
+    probe.Draw(graphics.m_context, 0.7f, {0, 1, 0, 1});
+    graphics.EndScene();
+    gpu::Image image;
+    ASSERT_EQ(graphics.m_swapChain->ReadBackPresented(&image), gpu::kOk);
+    EXPECT_EQ(Channel(image, kWidth / 2, kHeight / 2, 1), 255);
+
+    // Without the no-write state the sky says so once per frame and still draws.
+    gpu::DepthStencilState* kept = graphics.m_noDepthWriteState;
+    graphics.m_noDepthWriteState = nullptr;
+    {
+        MessageCapture messages;
+        EXPECT_TRUE(nearQuadStaysInFront());
+        EXPECT_EQ(messages.Messages(),
+                  (std::vector<ShownMessage>{{nullptr, "m_noDepthWriteState == nullptr", "Error"}}));
+    }
+    graphics.m_noDepthWriteState = kept;
+}
+
+} // namespace

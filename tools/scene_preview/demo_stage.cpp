@@ -1,0 +1,183 @@
+#include "demo_stage.h"
+
+#include "app/demo_settings.h"
+#include "archive/archive.h"
+#include "assets/model.h"
+#include "content/scene_scripts.h"
+#include "render/graphics_device.h"
+#include "render/light_shader.h"
+#include "render/skybox_renderer.h"
+#include "scene/scene.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+Model* PlacedModel(Float3 position, Float3 scale) {
+    auto* model = new Model();
+    model->m_position = position;
+    model->m_scale = scale;
+    return model;
+}
+
+template <class T>
+void ReleaseAndDelete(T*& object) {
+    if (object != nullptr) {
+        object->Release();
+        delete object;
+        object = nullptr;
+    }
+}
+
+} // namespace
+
+DemoStage::~DemoStage() { Release(); }
+
+bool DemoStage::Create(int width, int height) {
+    Mount();
+    m_mounted = true;
+    Settings().fullscreen = false;
+    Settings().vsync = false;
+
+    m_app.m_graphics = new GraphicsDevice();
+    if (!m_app.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, &m_app)) {
+        m_error = "no headless graphics device";
+        return false;
+    }
+    GraphicsDevice& graphics = *m_app.m_graphics;
+    if (!BuildEmergence(&m_app) || !BuildAwakening(&m_app)) {
+        m_error = "the scene scripts failed";
+        return false;
+    }
+
+    // The placements the start-up gives the models.
+    m_app.m_marsModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    m_app.m_plutoModel = PlacedModel({1.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f});
+    m_app.m_sunModel = PlacedModel({1.0f, -0.025f, 1.0f}, {0.25f, 0.25f, 0.25f});
+    m_app.m_spaceshipModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    try {
+        if (!m_app.m_marsModel->Load(graphics.m_device, graphics.m_context, kMarsGeometryPath, kMarsTexturePath) ||
+            !m_app.m_plutoModel->Load(graphics.m_device, graphics.m_context, kMarsGeometryPath, kMoonTexturePath) ||
+            !m_app.m_spaceshipModel->Load(graphics.m_device, graphics.m_context, kSpaceshipGeometryPath,
+                                          kSpaceshipTexturePath)) {
+            m_error = "a model could not be loaded";
+            return false;
+        }
+        m_app.m_lightShader = new LightShader();
+        if (!m_app.m_lightShader->Create(graphics.m_device)) {
+            m_error = "no light shader";
+            return false;
+        }
+        m_app.m_skyboxRenderer = SkyboxRenderer::Create(graphics.m_device, graphics.m_context);
+        m_app.m_skyboxRenderer->LoadCubeMap(kSkyboxCubeMapPath);
+    } catch (const std::exception& error) {
+        m_error = error.what();
+        return false;
+    }
+
+    m_app.m_light = new Light();
+    m_app.m_light->m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
+    m_app.m_light->m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_app.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+    m_app.m_light->m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_app.m_light->m_specularPower = 32.0f;
+
+    if (gpu::Failed(graphics.m_device->CreateDepthStencilState(NoDepthWriteDesc(), &graphics.m_noDepthWriteState))) {
+        m_error = "no depth state without writes";
+        return false;
+    }
+    m_app.m_avSync.m_demoTime = 0.0;
+    m_app.m_avSync.m_deltaTime = 0.0;
+    return true;
+}
+
+void DemoStage::Step(double frameStep) {
+    m_app.m_avSync.m_deltaTime = frameStep;
+    m_app.m_avSync.m_demoTime += frameStep;
+    const float deltaTime = static_cast<float>(m_app.m_avSync.m_deltaTime);
+    const float demoTime = static_cast<float>(m_app.m_avSync.m_demoTime);
+    if (m_app.m_graphics != nullptr && m_app.m_graphics->m_context != nullptr) {
+        m_app.m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
+    }
+    Scene* scene = m_app.m_currentScene;
+    if (scene == nullptr) {
+        return;
+    }
+    for (const auto& object : scene->m_gameObjects) {
+        object->UpdateComponents(deltaTime, demoTime);
+    }
+}
+
+void DemoStage::DrawPass() {
+    const float deltaTime = static_cast<float>(m_app.m_avSync.m_deltaTime);
+    const float demoTime = static_cast<float>(m_app.m_avSync.m_demoTime);
+    if (Scene* scene = m_app.m_currentScene) {
+        for (const auto& object : scene->m_gameObjects) {
+            object->DrawComponents(deltaTime, demoTime);
+        }
+    }
+}
+
+void DemoStage::AdvanceTo(double demoTime, double frameStep) {
+    // The sky is drawn by its update; between the frames that are looked at nothing is drawn.
+    SkyboxRenderer* sky = m_app.m_skyboxRenderer;
+    m_app.m_skyboxRenderer = nullptr;
+    while (m_app.m_avSync.m_demoTime + frameStep <= demoTime + 1e-9) {
+        Step(frameStep);
+    }
+    m_app.m_skyboxRenderer = sky;
+}
+
+gpu::Image DemoStage::RenderFrame(double frameStep) {
+    gpu::Image image;
+    GraphicsDevice* graphics = m_app.m_graphics;
+    if (graphics == nullptr || graphics->m_swapChain == nullptr) {
+        return image;
+    }
+    graphics->BeginScene();
+    Step(frameStep);
+    DrawPass();
+    graphics->EndScene();
+    graphics->m_swapChain->ReadBackPresented(&image);
+    return image;
+}
+
+bool DemoStage::RestartScenes() {
+    ReleaseScenes();
+    m_app.m_avSync.m_demoTime = 0.0;
+    m_app.m_avSync.m_deltaTime = 0.0;
+    return BuildEmergence(&m_app) && BuildAwakening(&m_app);
+}
+
+void DemoStage::ReleaseScenes() {
+    for (Scene** slot : {&m_app.m_scene01, &m_app.m_scene02}) {
+        if (*slot == nullptr) {
+            continue;
+        }
+        // Ships keep their own object alive until their components are released.
+        for (const auto& object : (*slot)->m_gameObjects) {
+            object->ClearComponents();
+        }
+        delete *slot;
+        *slot = nullptr;
+    }
+    m_app.m_currentScene = nullptr;
+}
+
+void DemoStage::Release() {
+    ReleaseScenes();
+    ReleaseAndDelete(m_app.m_skyboxRenderer);
+    ReleaseAndDelete(m_app.m_lightShader);
+    delete m_app.m_light;
+    m_app.m_light = nullptr;
+    ReleaseAndDelete(m_app.m_marsModel);
+    ReleaseAndDelete(m_app.m_plutoModel);
+    ReleaseAndDelete(m_app.m_sunModel);
+    ReleaseAndDelete(m_app.m_spaceshipModel);
+    ReleaseAndDelete(m_app.m_graphics);
+    if (m_mounted) {
+        UnmountArchive();
+        m_mounted = false;
+    }
+}
