@@ -1,5 +1,5 @@
 // Renders the main scene headless at the moments worth looking at and writes them as PNG files:
-//   scene_preview [output directory]   (default: "preview")
+//   awakening_preview [output directory]   (default: "preview")
 // The clock is stepped at 60 frames per second from 0, as the demo's frames would run it.
 #include "demo_stage.h"
 #include "png_writer.h"
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
 
     DemoStage stage;
     if (!stage.Create(1280, 720)) {
-        std::fprintf(stderr, "scene_preview: %s\n", stage.m_error.c_str());
+        std::fprintf(stderr, "awakening_preview: %s\n", stage.m_error.c_str());
         return 1;
     }
     for (const int seconds : moments) {
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "scene_%02d.png", seconds);
         const std::string path = directory + "/" + name;
         if (image.pixels.empty() || !WritePng(path, image)) {
-            std::fprintf(stderr, "scene_preview: could not write %s\n", path.c_str());
+            std::fprintf(stderr, "awakening_preview: could not write %s\n", path.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());
