@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,15 +106,23 @@ protected:
         s_stage->AdvanceTo(demoTime - kFrame, kFrame);
         return s_stage->RenderFrame(kFrame);
     }
-    // The same moment drawn again (the clock does not move) with `model` left out.
+    // The moment of the last frame drawn again, the clock standing. (The sky reads the camera's
+    // turn as the previous frame left it, so a redrawn moment is compared with redrawn ones only.)
+    static gpu::Image Again() { return s_stage->RenderFrame(0.0); }
+    // The same with `model` left out.
     static gpu::Image AgainWithout(Model*& model) {
         Model* kept = model;
         model = nullptr;
-        gpu::Image image = s_stage->RenderFrame(0.0);
+        gpu::Image image = Again();
         model = kept;
         return image;
     }
-    static gpu::Image Again() { return s_stage->RenderFrame(0.0); }
+    // The frame at `demoTime` drawn again with and without `model`.
+    static std::pair<gpu::Image, gpu::Image> WithAndWithout(double demoTime, Model*& model) {
+        FrameAt(demoTime);
+        gpu::Image with = Again();
+        return {with, AgainWithout(model)};
+    }
 
     static Application& App() { return s_stage->m_app; }
     static Scene& Main() { return *s_stage->m_app.m_scene02; }
@@ -128,16 +139,14 @@ TEST_F(SceneDrawing, ThePlanetRisesIntoView) {
     const Float3 risenCentre{-2.0f, -4.0f, 100.0f};
     const PixelPosition centre = Project(*s_stage, risenCentre, Identity());
 
-    const gpu::Image early = FrameAt(3.0);
-    EXPECT_EQ(DifferingPixels(early, AgainWithout(App().m_marsModel)), 0) << "below the view before 4.25 s";
+    const auto [early, earlyBare] = WithAndWithout(3.0, App().m_marsModel);
+    EXPECT_EQ(DifferingPixels(early, earlyBare), 0) << "below the view before 4.25 s";
 
-    const gpu::Image rising = FrameAt(8.0);
-    const gpu::Image risingBare = AgainWithout(App().m_marsModel);
+    const auto [rising, risingBare] = WithAndWithout(8.0, App().m_marsModel);
     EXPECT_GT(DifferingPixels(rising, risingBare), 0) << "its top shows at the bottom of the view";
     EXPECT_GT(CentreOfDifference(rising, risingBare).y, kHeight * 3 / 4);
 
-    const gpu::Image risen = FrameAt(9.5);
-    const gpu::Image risenBare = AgainWithout(App().m_marsModel);
+    const auto [risen, risenBare] = WithAndWithout(9.5, App().m_marsModel);
     EXPECT_TRUE(Differs(risen, risenBare, centre.x, centre.y));
     const PixelPosition drawnCentre = CentreOfDifference(risen, risenBare);
     EXPECT_NEAR(drawnCentre.x, centre.x, 3);
@@ -175,14 +184,13 @@ TEST_F(SceneDrawing, TheMoonAppearsJustAfter11SecondsBesideThePlanet) {
 }
 
 TEST_F(SceneDrawing, TheFirstShipFliesPastTheCamera) {
-    const gpu::Image before = FrameAt(20.0);
-    EXPECT_EQ(DifferingPixels(before, AgainWithout(App().m_spaceshipModel)), 0) << "every ship waits off screen";
+    const auto [before, beforeBare] = WithAndWithout(20.0, App().m_spaceshipModel);
+    EXPECT_EQ(DifferingPixels(before, beforeBare), 0) << "every ship waits off screen";
 
-    std::vector<int> sides;
-    for (const double demoTime : {25.0, 27.0, 28.5}) {
+    std::vector<int> sizes;
+    for (const double demoTime : {25.0, 27.0, 28.0, 28.5}) {
         SCOPED_TRACE(demoTime);
-        const gpu::Image frame = FrameAt(demoTime);
-        const gpu::Image bare = AgainWithout(App().m_spaceshipModel);
+        const auto [frame, bare] = WithAndWithout(demoTime, App().m_spaceshipModel);
         const auto ship = Main().m_spaceship[0]->GetComponent<TransformComponent>();
         const PixelPosition expected = Project(*s_stage, ToFloat3(ship->m_position),
                                                LookToLH({0, 0, -3, 1}, {0, 0, 3, 0}, {0, 1, 0, 0}));
@@ -190,11 +198,13 @@ TEST_F(SceneDrawing, TheFirstShipFliesPastTheCamera) {
         const PixelPosition drawn = CentreOfDifference(frame, bare);
         EXPECT_NEAR(drawn.x, expected.x, kWidth / 20);
         EXPECT_NEAR(drawn.y, expected.y, kHeight / 10);
-        sides.push_back(DifferingPixels(frame, bare));
+        sizes.push_back(DifferingPixels(frame, bare));
     }
-    // Coming closer, it grows.
-    EXPECT_LT(sides[0], sides[1]);
-    EXPECT_LT(sides[1], sides[2]);
+    // Head on and far away it is a speck; coming closer, it grows.
+    EXPECT_LE(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+    EXPECT_LT(sizes[2], sizes[3]);
+    EXPECT_GT(sizes[3], 40);
 }
 
 TEST_F(SceneDrawing, SceneOneShowsTheSameSkyAtEveryTime) {

@@ -41,7 +41,9 @@ bool DemoStage::Create(int width, int height) {
     Settings().vsync = false;
 
     m_app.m_graphics = new GraphicsDevice();
-    if (!m_app.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, &m_app)) {
+    // No owner: the device would start the music clock at its first present, and here the clock
+    // is stepped by hand.
+    if (!m_app.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
         m_error = "no headless graphics device";
         return false;
     }
