@@ -195,6 +195,12 @@ public:
         return m_scene->DrawMainScene(draw);
     }
 
+    // The sky alone, filling the frame.
+    void RecordSky() {
+        m_graphics.BeginScene();
+        m_scene->DrawSky(Identity());
+    }
+
     void Present() { m_graphics.EndScene(); }
 
     // Waits for the renderer to finish the presented frame by reading it back.
@@ -215,7 +221,11 @@ private:
 void BM_DemoFrame(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    const bool draw = state.range(2) != 0;
+    // 1: the whole frame (at 64 x 64 nearly all of it is the cost per vertex and per call);
+    // 0: the same calls with nothing to draw; 2: the sky alone.
+    const std::int64_t what = state.range(2);
+    const bool draw = what != 0;
+    const bool skyOnly = what == 2;
     DemoFrame frame;
     std::string error;
     if (!frame.Create(width, height, error)) {
@@ -223,8 +233,15 @@ void BM_DemoFrame(benchmark::State& state) {
         return;
     }
     // Warm up: links the programs and lets the driver settle its caches.
+    auto record = [&] {
+        if (skyOnly) {
+            frame.RecordSky();
+            return true;
+        }
+        return frame.Record(draw);
+    };
     for (int i = 0; i < 3; ++i) {
-        frame.Record(draw);
+        record();
         frame.Present();
         frame.Finish();
     }
@@ -236,7 +253,7 @@ void BM_DemoFrame(benchmark::State& state) {
         const long allocationsBefore = AllocationCount();
         const double processStart = ProcessCpuMilliseconds();
         const double cpuStart = ThreadCpuMilliseconds();
-        ok = frame.Record(draw) && ok;
+        ok = record() && ok;
         frame.Present();
         cpuMs += ThreadCpuMilliseconds() - cpuStart;
         allocations += AllocationCount() - allocationsBefore;
@@ -256,6 +273,9 @@ BENCHMARK(BM_DemoFrame)
     ->Args({1920, 1080, 1})
     ->Args({1280, 720, 0})
     ->Args({1920, 1080, 0})
+    ->Args({64, 64, 1})
+    ->Args({1280, 720, 2})
+    ->Args({1920, 1080, 2})
     ->ArgNames({"width", "height", "draw"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
