@@ -9,6 +9,10 @@
 
 namespace {
 
+// Set once the missing no-depth-write state has been reported: a modal box every frame would
+// stop the demo.
+bool g_missingDepthStateReported = false;
+
 // The view the overlay is drawn through: the default camera's. The scene's accessors report an
 // empty camera slot. Without a default camera (or its lens) there is no view to take; the
 // identity stands in.
@@ -27,6 +31,10 @@ Float4x4 OverlayView(const Scene& scene) {
 
 } // namespace
 
+void ResetOverlayPassReports() {
+    g_missingDepthStateReported = false;
+}
+
 bool Application::DrawHudPass(float frameTime, float demoTime) {
     if (m_graphics == nullptr || m_graphics->m_context == nullptr || m_currentScene == nullptr) {
         return false;
@@ -43,7 +51,8 @@ bool Application::DrawHudPass(float frameTime, float demoTime) {
     }
 
     gpu::DeviceContext* context = m_graphics->m_context;
-    if (m_graphics->m_noDepthWriteState == nullptr) {
+    if (m_graphics->m_noDepthWriteState == nullptr && !g_missingDepthStateReported) {
+        g_missingDepthStateReported = true;
         platform::ShowMessage(nullptr, "m_noDepthWriteState == nullptr", "Error");
     }
     context->OMSetDepthStencilState(m_graphics->m_noDepthWriteState, 0);

@@ -71,6 +71,10 @@ private:
     bool m_ready = false;
 };
 
+// The overlay pass reports a missing no-depth-write state once per process; this forgets that it
+// did (for tests).
+void ResetOverlayPassReports();
+
 // The highest frame rate the overlay shows; faster rates show as this.
 inline constexpr std::int32_t kHudMaxShownFps = 99999;
 // The longest scene title the overlay shows, in characters.

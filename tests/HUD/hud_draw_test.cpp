@@ -317,20 +317,26 @@ TEST_F(HudPass, TheTextStaysPutWhateverCameraIsLookedThrough) {
     EXPECT_EQ(before.pixels, after.pixels);
 }
 
-TEST_F(HudPass, ReportsMissingCamerasAndDepthState) {
+TEST_F(HudPass, ReportsMissingCamerasEveryFrameAndAMissingDepthStateOnce) {
     ASSERT_TRUE(CreateOverlay());
+    ResetOverlayPassReports();
     gpu::SafeRelease(m_application.m_graphics->m_noDepthWriteState);
     m_scene->m_defaultCamera.reset();
     m_scene->m_activeCamera.reset();
     MessageCapture capture;
-    m_application.m_graphics->BeginScene();
-    EXPECT_TRUE(m_application.DrawHudPass(0.016f, 1.0f));
+    for (int frame = 0; frame < 2; ++frame) {
+        m_application.m_graphics->BeginScene();
+        EXPECT_TRUE(m_application.DrawHudPass(0.016f, 1.0f));
+    }
     const std::vector<ShownMessage> expected = {
         {nullptr, "m_defaultCamera is nullptr", "Error"},
         {nullptr, "Could not get active camera", "Error"},
         {nullptr, "m_noDepthWriteState == nullptr", "Error"},
+        {nullptr, "m_defaultCamera is nullptr", "Error"},
+        {nullptr, "Could not get active camera", "Error"},
     };
     EXPECT_EQ(capture.Messages(), expected);
+    ResetOverlayPassReports();
 }
 
 } // namespace
