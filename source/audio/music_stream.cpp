@@ -1,14 +1,11 @@
 #include "audio/music_stream.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 namespace audio {
 namespace {
 
 constexpr int kChannels = 2;
-constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 // Decoded frames handed to the rate converter at a time (one MPEG layer III frame).
 constexpr std::size_t kConvertChunkFrames = 1152;
 
@@ -19,26 +16,21 @@ std::unique_ptr<MusicStream> MusicStream::Create(std::span<const std::byte> file
     if (!decoder || outputRate == 0) {
         return nullptr;
     }
-    SDL_AudioStream* converter = nullptr;
+    std::unique_ptr<RateConverter> converter;
     if (decoder->SampleRate() != outputRate) {
-        converter = SDL_NewAudioStream(AUDIO_S16SYS, kChannels, static_cast<int>(decoder->SampleRate()),
-                                       AUDIO_S16SYS, kChannels, static_cast<int>(outputRate));
-        if (converter == nullptr) {
+        converter = RateConverter::Create(decoder->SampleRate(), outputRate);
+        if (!converter) {
             return nullptr;
         }
     }
-    return std::unique_ptr<MusicStream>(new MusicStream(std::move(decoder), converter, outputRate));
+    return std::unique_ptr<MusicStream>(new MusicStream(std::move(decoder), std::move(converter), outputRate));
 }
 
-MusicStream::MusicStream(std::unique_ptr<Mp3Decoder> decoder, SDL_AudioStream* converter,
+MusicStream::MusicStream(std::unique_ptr<Mp3Decoder> decoder, std::unique_ptr<RateConverter> converter,
                          std::uint32_t outputRate)
-    : m_decoder(std::move(decoder)), m_converter(converter), m_outputRate(outputRate) {}
+    : m_decoder(std::move(decoder)), m_converter(std::move(converter)), m_outputRate(outputRate) {}
 
-MusicStream::~MusicStream() {
-    if (m_converter != nullptr) {
-        SDL_FreeAudioStream(m_converter);
-    }
-}
+MusicStream::~MusicStream() = default;
 
 std::uint64_t MusicStream::PositionFrames() const {
     const std::uint64_t decoded = m_decoder->Tell();
@@ -46,7 +38,7 @@ std::uint64_t MusicStream::PositionFrames() const {
         return decoded;
     }
     // Converted frames not yet heard, counted back at the file's rate.
-    const auto pending = static_cast<std::uint64_t>(SDL_AudioStreamAvailable(m_converter)) / kFrameBytes;
+    const std::uint64_t pending = m_converter->Available();
     const std::uint64_t pendingAtFileRate = pending * m_decoder->SampleRate() / m_outputRate;
     return decoded > pendingAtFileRate ? decoded - pendingAtFileRate : 0;
 }
@@ -80,7 +72,7 @@ bool MusicStream::Stop() {
 
 void MusicStream::ClearConverter() {
     if (m_converter != nullptr) {
-        SDL_AudioStreamClear(m_converter);
+        m_converter->Clear();
     }
     m_converterFlushed = false;
     m_decodedFrames = 0;
@@ -114,11 +106,8 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
         if (m_converterFlushed) {
             wanted = std::min<std::uint64_t>(wanted, m_convertedLimit - m_convertedFrames);
         }
-        const int got = wanted == 0 ? 0
-                                    : SDL_AudioStreamGet(m_converter, out + produced * kChannels,
-                                                         static_cast<int>(wanted * kFrameBytes));
-        if (got > 0) {
-            const std::size_t gotFrames = static_cast<std::size_t>(got) / kFrameBytes;
+        const std::size_t gotFrames = m_converter->Get(out + produced * kChannels, wanted);
+        if (gotFrames > 0) {
             produced += gotFrames;
             m_convertedFrames += gotFrames;
             continue;
@@ -128,7 +117,7 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
         }
         const std::size_t decoded = m_decoder->Read(chunk, kConvertChunkFrames);
         if (decoded > 0) {
-            SDL_AudioStreamPut(m_converter, chunk, static_cast<int>(decoded * kFrameBytes));
+            m_converter->Put(chunk, decoded);
             m_decodedFrames += decoded;
         }
         if (decoded < kConvertChunkFrames) {
@@ -136,8 +125,8 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
             // filter and drops them on a flush, so silence is fed after them and the output is cut
             // where the music ends at the output rate.
             std::fill(std::begin(chunk), std::end(chunk), std::int16_t{0});
-            SDL_AudioStreamPut(m_converter, chunk, static_cast<int>(sizeof chunk));
-            SDL_AudioStreamFlush(m_converter);
+            m_converter->Put(chunk, kConvertChunkFrames);
+            m_converter->Flush();
             m_converterFlushed = true;
             m_convertedLimit = m_decodedFrames * m_outputRate / m_decoder->SampleRate();
         }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "audio/mp3_decoder.h"
+#include "audio/rate_converter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
-
-struct _SDL_AudioStream;
 
 namespace audio {
 
@@ -43,13 +42,14 @@ public:
     void MixInto(std::span<std::int32_t> mix, std::size_t frames);
 
 private:
-    MusicStream(std::unique_ptr<Mp3Decoder> decoder, _SDL_AudioStream* converter, std::uint32_t outputRate);
+    MusicStream(std::unique_ptr<Mp3Decoder> decoder, std::unique_ptr<RateConverter> converter,
+                std::uint32_t outputRate);
     // Output-rate frames of the music from the current position; fewer only at its end.
     std::size_t Produce(std::int16_t* out, std::size_t frames);
     void ClearConverter();
 
     std::unique_ptr<Mp3Decoder> m_decoder;
-    _SDL_AudioStream* m_converter; // null when the file already has the output rate
+    std::unique_ptr<RateConverter> m_converter; // null when the file already has the output rate
     std::uint32_t m_outputRate;
     // Since the converter was last cleared: frames put in, frames taken out, and once the end of the
     // music has been put in, how many frames the output has in all.

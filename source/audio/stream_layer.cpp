@@ -1,8 +1,7 @@
 #include "audio/stream_layer.h"
 
 #include "audio/music_stream.h"
-
-#include <SDL.h>
+#include "audio/output_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,6 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr std::uint64_t kFrameBytes = kChannels * sizeof(std::int16_t);
-// Output frames per device period: about 23 ms at 44100 Hz, the delay before a change is heard.
-constexpr Uint16 kDevicePeriodFrames = 1024;
 
 // Everything the layer owns. The device's thread mixes under `mutex`; the main thread takes it for
 // every call, so neither ever sees a stream half-changed.
@@ -26,7 +23,7 @@ struct Output {
     std::mutex mutex;
     bool initialised = false;
     bool offline = false;
-    SDL_AudioDeviceID device = 0;
+    std::unique_ptr<OutputDevice> device;
     std::uint32_t rate = 0;
     std::map<StreamHandle, std::unique_ptr<MusicStream>> streams;
     StreamHandle nextHandle = 1;
@@ -56,10 +53,10 @@ void MixLocked(Output& output, std::int16_t* out, std::size_t frames) {
     }
 }
 
-void DeviceCallback(void*, Uint8* buffer, int length) {
+void DeviceFill(std::int16_t* out, std::size_t frames) {
     Output& output = TheOutput();
     std::lock_guard lock(output.mutex);
-    MixLocked(output, reinterpret_cast<std::int16_t*>(buffer), static_cast<std::size_t>(length) / kFrameBytes);
+    MixLocked(output, out, frames);
 }
 
 template <typename Action>
@@ -84,31 +81,18 @@ bool Init(int device, std::uint32_t frequency) {
         output.rate = frequency;
         return true;
     }
-    if (device < kDefaultDevice || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::unique_ptr<OutputDevice> opened = OutputDevice::Open(device, frequency, DeviceFill);
+    if (!opened) {
         return false;
     }
-    // Devices are numbered from 1 in the order the system lists them; -1 is the system's default.
-    const char* name = device == kDefaultDevice ? nullptr : SDL_GetAudioDeviceName(device - 1, 0);
-    SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(frequency);
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kChannels;
-    wanted.samples = kDevicePeriodFrames;
-    wanted.callback = DeviceCallback;
-    SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID opened =
-        (device == kDefaultDevice || name != nullptr) ? SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0) : 0;
-    if (opened == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    OutputDevice* started = opened.get();
     output.initialised = true;
     output.offline = false;
-    output.device = opened;
+    output.device = std::move(opened);
     output.rate = frequency;
-    // The device thread mixes under SDL's device lock and then takes ours: never the other way round.
+    // The device thread fills under the device's own lock and then takes ours: never the other way round.
     lock.unlock();
-    SDL_PauseAudioDevice(opened, 0);
+    started->Start();
     return true;
 }
 
@@ -184,30 +168,22 @@ bool FreeStream(StreamHandle stream) {
 
 bool Free() {
     Output& output = TheOutput();
-    SDL_AudioDeviceID device = 0;
-    bool offline = false;
+    std::unique_ptr<OutputDevice> device;
     {
         std::lock_guard lock(output.mutex);
         if (!output.initialised) {
             return false;
         }
-        device = output.device;
-        offline = output.offline;
+        device = std::move(output.device);
     }
-    if (!offline) {
-        // Waits for the device thread to leave its last mix, so it must run without the lock.
-        SDL_CloseAudioDevice(device);
-    }
+    // Closing waits for the device thread to leave its last fill, so it must run without the lock.
+    device.reset();
     {
         std::lock_guard lock(output.mutex);
         output.streams.clear();
         output.initialised = false;
         output.offline = false;
-        output.device = 0;
         output.rate = 0;
-    }
-    if (!offline) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     return true;
 }

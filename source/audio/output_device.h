@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace audio {
+
+// Fills `frames` frames of interleaved 16-bit stereo for the device. Called on the device's own
+// thread.
+using FillFunction = void (*)(std::int16_t* out, std::size_t frames);
+
+// Output frames per device period: about 23 ms at 44100 Hz, the delay before a change is heard.
+inline constexpr std::size_t kDevicePeriodFrames = 1024;
+
+// A real-time output of 16-bit stereo that asks for its samples from a thread of its own.
+class OutputDevice {
+public:
+    // Opens `device` (-1 the system's default, 1.. the devices in the order the system lists them)
+    // at `frequency` Hz, silent until Start. Null when it cannot be opened (for example on a machine
+    // without audio).
+    static std::unique_ptr<OutputDevice> Open(int device, std::uint32_t frequency, FillFunction fill);
+
+    // Closes the device once its thread has left the last fill. Never call it while holding a lock
+    // that the fill function takes.
+    virtual ~OutputDevice() = default;
+
+    // Starts asking for samples. Never call it while holding a lock that the fill function takes.
+    virtual void Start() = 0;
+};
+
+} // namespace audio
