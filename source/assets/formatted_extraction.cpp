@@ -1,11 +1,10 @@
 #include "assets/formatted_extraction.h"
 
+#include "platform/number_text.h"
+
 #include <charconv>
-#include <clocale>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 #include <system_error>
 
@@ -28,11 +27,7 @@ const char* SkipSpace(const char* p, const char* end) {
 // keeps an underflow (a denormal or zero) as a valid number; the process locale (which a toolkit may
 // have set) must not change the decimal point.
 bool ConvertOutOfRange(const char* first, const char* last, float& value) {
-    static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const std::string token(first, last);
-    const float converted = classic != static_cast<locale_t>(nullptr)
-                                ? strtof_l(token.c_str(), nullptr, classic)
-                                : std::strtof(token.c_str(), nullptr);
+    const float converted = platform::StringToFloatInCLocale(std::string(first, last));
     if (converted == std::numeric_limits<float>::infinity()) {
         value = std::numeric_limits<float>::max();
         return false;

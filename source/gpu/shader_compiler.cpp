@@ -246,13 +246,13 @@ Result Compile(std::string_view source, const std::string& name, const char* ent
 } // namespace
 
 Result CompileShader(std::string_view source, const char* sourceName, const char* entryPoint, const char* profile,
-                     Blob** code, Blob** errors) {
+                     Blob** code, Blob** errors, std::uint32_t) {
     const std::string name = sourceName != nullptr && *sourceName != '\0' ? sourceName : "memory";
     return Compile(source, name, entryPoint, profile, std::filesystem::current_path(), code, errors);
 }
 
 Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
-                             Blob** errors) {
+                             Blob** errors, std::uint32_t) {
     if (code != nullptr) {
         *code = nullptr;
     }
