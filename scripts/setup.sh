@@ -11,6 +11,7 @@ packages=(
     libmp3lame-dev libzip-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libpng-dev
     xvfb xauth xdotool imagemagick ffmpeg
     clang libclang-rt-14-dev
+    g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
 )
 
 # One dpkg query for all packages; those not reported as installed are missing. dpkg-query exits 1

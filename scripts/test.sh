@@ -11,5 +11,10 @@ jobs=$(nproc)
 # -noreset: by default the X server resets whenever its last client leaves, which with tests coming and
 # going refuses connections now and then (SDL then falls back to its invisible off-screen driver).
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@"
+# The Windows build, cross-compiled, and its tests under Wine (DEMO_WINDOWS=0 skips them).
+if [ "${DEMO_WINDOWS:-1}" != 0 ]; then
+    "$root/scripts/build-windows.sh"
+    (cd "$root/build/windows" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
+fi
 # Each fuzz target of the asset readers runs briefly as well (DEMO_FUZZ_SECONDS=0 skips them).
 "$root/scripts/fuzz.sh" "${DEMO_FUZZ_SECONDS:-30}"

@@ -11,6 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
+// The executables' file name ending on this platform.
+#ifndef DEMO_EXECUTABLE_SUFFIX
+#define DEMO_EXECUTABLE_SUFFIX ""
+#endif
+
 namespace {
 
 std::filesystem::path BuildDir() {
@@ -38,7 +43,8 @@ TEST(EmbeddedArchive, BothExecutablesCarryTheArchive) {
     ASSERT_FALSE(packed.empty());
     for (const char* executable : {"demo", "demo-debug"}) {
         SCOPED_TRACE(executable);
-        EXPECT_NE(ReadDiskFile(BuildDir() / executable).find(packed), std::string::npos);
+        EXPECT_NE(ReadDiskFile(BuildDir() / (std::string(executable) + DEMO_EXECUTABLE_SUFFIX)).find(packed),
+                  std::string::npos);
     }
 }
 

@@ -23,3 +23,14 @@ std::vector<std::int16_t> TestSignal(const Mp3Options& options);
 std::string EncodeTestMp3(const Mp3Options& options);
 
 } // namespace audio_fixtures
+
+namespace audio_fixtures {
+
+// Every set of options the tests encode. Where no encoder can be built (the Windows build), the
+// build for the building machine writes these files beforehand and EncodeTestMp3 reads them back.
+const std::vector<Mp3Options>& FixtureCatalogue();
+
+// The file name of the encoded fixture for `options`, e.g. "r44100-c2-ms2000-k128-info.mp3".
+std::string FixtureFileName(const Mp3Options& options);
+
+} // namespace audio_fixtures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace testing_support {
@@ -9,8 +10,7 @@ namespace testing_support {
 class ScopedWorkingDirectory {
 public:
     ScopedWorkingDirectory() : m_previous(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "demo-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
+        m_path = MakeFreshDirectory();
         std::filesystem::current_path(m_path);
     }
     ~ScopedWorkingDirectory() {
@@ -24,6 +24,23 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
+    static std::filesystem::path MakeFreshDirectory() {
+#ifdef _WIN32
+        // No mkdtemp on Windows: random names until one is new.
+        std::random_device random;
+        for (;;) {
+            const std::filesystem::path path =
+                std::filesystem::temp_directory_path() / ("demo-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path)) {
+                return path;
+            }
+        }
+#else
+        std::string pattern = (std::filesystem::temp_directory_path() / "demo-test-XXXXXX").string();
+        return ::mkdtemp(pattern.data());
+#endif
+    }
+
     std::filesystem::path m_previous;
     std::filesystem::path m_path;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace gpu::d3d11 {
 namespace {
@@ -32,7 +33,73 @@ D3D11_DEPTH_STENCILOP_DESC ToNativeOrNeutral(const DepthStencilOpDesc& op, bool 
     return native;
 }
 
+template <typename Enum>
+bool InRange(Enum value, std::uint32_t first, std::uint32_t last) {
+    const auto number = static_cast<std::uint32_t>(value);
+    return number >= first && number <= last;
+}
+
+bool IsBlendFactor(BlendFactor factor) {
+    return InRange(factor, 1, 11) || InRange(factor, 14, 15);
+}
+
+bool IsValid(const DepthStencilOpDesc& op) {
+    return InRange(op.stencilFailOp, 1, 8) && InRange(op.stencilDepthFailOp, 1, 8) && InRange(op.stencilPassOp, 1, 8) &&
+           InRange(op.stencilFunc, 1, 8);
+}
+
 } // namespace
+
+bool IsValid(const BufferDesc& desc, bool hasInitialData) {
+    if (desc.byteWidth == 0) {
+        return false;
+    }
+    if ((desc.bindFlags & kBindConstantBuffer) != 0 && desc.byteWidth % 16 != 0) {
+        return false;
+    }
+    switch (desc.usage) {
+    case Usage::Default:
+        return desc.cpuAccessFlags == 0;
+    case Usage::Immutable:
+        return desc.cpuAccessFlags == 0 && hasInitialData;
+    case Usage::Dynamic:
+        return desc.cpuAccessFlags == kCpuAccessWrite;
+    case Usage::Staging:
+        return desc.bindFlags == 0 && desc.cpuAccessFlags != 0;
+    }
+    return false;
+}
+
+bool IsValid(const SamplerDesc& d) {
+    static constexpr Filter kFilters[] = {Filter::MinMagMipPoint, Filter::MinMagPointMipLinear,
+                                          Filter::MinPointMagLinearMipPoint, Filter::MinPointMagMipLinear,
+                                          Filter::MinLinearMagMipPoint, Filter::MinLinearMagPointMipLinear,
+                                          Filter::MinMagLinearMipPoint, Filter::MinMagMipLinear, Filter::Anisotropic};
+    return std::find(std::begin(kFilters), std::end(kFilters), d.filter) != std::end(kFilters) &&
+           InRange(d.addressU, 1, 5) && InRange(d.addressV, 1, 5) && InRange(d.addressW, 1, 5) &&
+           InRange(d.comparisonFunc, 1, 8) && d.maxAnisotropy <= 16 && !(d.minLod > d.maxLod);
+}
+
+bool IsValid(const BlendDesc& d) {
+    for (const RenderTargetBlendDesc& t : d.renderTarget) {
+        if (t.blendEnable && !(IsBlendFactor(t.srcBlend) && IsBlendFactor(t.destBlend) && InRange(t.blendOp, 1, 5) &&
+                               IsBlendFactor(t.srcBlendAlpha) && IsBlendFactor(t.destBlendAlpha) &&
+                               InRange(t.blendOpAlpha, 1, 5))) {
+            return false;
+        }
+        if (!d.independentBlendEnable) {
+            break; // only the first target's description is used
+        }
+    }
+    return true;
+}
+
+bool IsValid(const DepthStencilDesc& d) {
+    return InRange(d.depthWriteMask, 0, 1) && (!d.depthEnable || InRange(d.depthFunc, 1, 8)) &&
+           (!d.stencilEnable || (IsValid(d.frontFace) && IsValid(d.backFace)));
+}
+
+bool IsValid(const RasterizerDesc& d) { return InRange(d.fillMode, 2, 3) && InRange(d.cullMode, 1, 3); }
 
 D3D11_BUFFER_DESC ToNative(const BufferDesc& desc) {
     return D3D11_BUFFER_DESC{desc.byteWidth, static_cast<D3D11_USAGE>(desc.usage), desc.bindFlags,
@@ -52,6 +119,10 @@ bool CompleteTextureDesc(TextureDesc& desc) {
         desc.mipLevels = desc.sampleDesc.count > 1 ? 1 : chain;
     }
     if (desc.mipLevels > chain) {
+        return false;
+    }
+    if ((desc.miscFlags & kMiscGenerateMips) != 0 &&
+        (desc.bindFlags & (kBindRenderTarget | kBindShaderResource)) != (kBindRenderTarget | kBindShaderResource)) {
         return false;
     }
     if ((desc.miscFlags & kMiscTextureCube) != 0 &&
@@ -221,7 +292,8 @@ D3D11_BLEND_DESC ToNative(const BlendDesc& d) {
         const RenderTargetBlendDesc& t = d.renderTarget[i];
         D3D11_RENDER_TARGET_BLEND_DESC& n = native.RenderTarget[i];
         n.BlendEnable = t.blendEnable ? TRUE : FALSE;
-        // Fields of a target with blending off may be zero here; Direct3D still checks them.
+        // Fields of a target with blending off may be zero here; Direct3D still checks them, so they
+        // get the values of "no blending".
         auto factor = [&](BlendFactor value, D3D11_BLEND neutral) {
             return static_cast<std::uint32_t>(value) == 0 ? neutral : static_cast<D3D11_BLEND>(value);
         };

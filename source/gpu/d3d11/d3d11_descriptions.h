@@ -8,6 +8,14 @@
 // pass as they are; where they differ (depth-stencil view dimensions, bools) they are translated.
 namespace gpu::d3d11 {
 
+// What Direct3D refuses by its own rules, checked here whatever the driver does (Wine, for one,
+// accepts more): false for a description this layer refuses.
+bool IsValid(const BufferDesc& desc, bool hasInitialData);
+bool IsValid(const SamplerDesc& desc);
+bool IsValid(const BlendDesc& desc);
+bool IsValid(const DepthStencilDesc& desc);
+bool IsValid(const RasterizerDesc& desc);
+
 D3D11_BUFFER_DESC ToNative(const BufferDesc& desc);
 
 // Fills in the mip count (0 asks for the full chain) and checks what Direct3D leaves to its debug

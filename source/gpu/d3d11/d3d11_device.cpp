@@ -38,6 +38,29 @@ std::string AdapterName(ID3D11Device* device) {
 
 } // namespace
 
+bool D3dDevice::SupportsFormat(const TextureDesc& desc) const {
+    UINT support = 0;
+    if (desc.format == Format::Unknown ||
+        FAILED(m_device->CheckFormatSupport(static_cast<DXGI_FORMAT>(desc.format), &support))) {
+        return false;
+    }
+    UINT needed = 0;
+    switch (desc.dimension) {
+    case TextureDimension::Texture1D: needed = D3D11_FORMAT_SUPPORT_TEXTURE1D; break;
+    case TextureDimension::Texture2D:
+        needed = (desc.miscFlags & kMiscTextureCube) != 0 ? D3D11_FORMAT_SUPPORT_TEXTURECUBE : D3D11_FORMAT_SUPPORT_TEXTURE2D;
+        break;
+    case TextureDimension::Texture3D: needed = D3D11_FORMAT_SUPPORT_TEXTURE3D; break;
+    }
+    if ((desc.bindFlags & kBindRenderTarget) != 0) {
+        needed |= D3D11_FORMAT_SUPPORT_RENDER_TARGET;
+    }
+    if ((desc.bindFlags & kBindDepthStencil) != 0) {
+        needed |= D3D11_FORMAT_SUPPORT_DEPTH_STENCIL;
+    }
+    return (support & needed) == needed;
+}
+
 D3dDevice::D3dDevice(ID3D11Device* device, ID3D11DeviceContext* context)
     : m_device(device), m_context(new D3dDeviceContext(context)), m_rendererName(AdapterName(device)) {}
 
@@ -53,7 +76,7 @@ Result D3dDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData* in
         return kPointer;
     }
     *buffer = nullptr;
-    if (desc.byteWidth == 0 || (initialData != nullptr && initialData->data == nullptr)) {
+    if (!IsValid(desc, initialData != nullptr) || (initialData != nullptr && initialData->data == nullptr)) {
         return kInvalidArg;
     }
     const D3D11_BUFFER_DESC native = ToNative(desc);
@@ -74,6 +97,9 @@ Result D3dDevice::CreateTexture(const TextureDesc& desc, const SubresourceData* 
     TextureDesc complete = desc;
     if (!CompleteTextureDesc(complete)) {
         return kInvalidArg;
+    }
+    if (!SupportsFormat(complete)) {
+        return kNotSupported;
     }
     std::vector<D3D11_SUBRESOURCE_DATA> data;
     if (initialData != nullptr) {
@@ -180,9 +206,13 @@ Result D3dDevice::CreateSamplerState(const SamplerDesc& desc, SamplerState** sta
         return kPointer;
     }
     *state = nullptr;
+    if (!IsValid(desc)) {
+        return kInvalidArg;
+    }
     const D3D11_SAMPLER_DESC native = ToNative(desc);
     ID3D11SamplerState* created = nullptr;
-    return Deliver<D3dSamplerState>(m_device->CreateSamplerState(&native, &created), created, state, desc);
+    const HRESULT hr = m_device->CreateSamplerState(&native, &created);
+    return Deliver<D3dSamplerState>(hr, created, state, desc);
 }
 
 Result D3dDevice::CreateBlendState(const BlendDesc& desc, BlendState** state) {
@@ -190,9 +220,13 @@ Result D3dDevice::CreateBlendState(const BlendDesc& desc, BlendState** state) {
         return kPointer;
     }
     *state = nullptr;
+    if (!IsValid(desc)) {
+        return kInvalidArg;
+    }
     const D3D11_BLEND_DESC native = ToNative(desc);
     ID3D11BlendState* created = nullptr;
-    return Deliver<D3dBlendState>(m_device->CreateBlendState(&native, &created), created, state, desc);
+    const HRESULT hr = m_device->CreateBlendState(&native, &created);
+    return Deliver<D3dBlendState>(hr, created, state, desc);
 }
 
 Result D3dDevice::CreateDepthStencilState(const DepthStencilDesc& desc, DepthStencilState** state) {
@@ -200,9 +234,13 @@ Result D3dDevice::CreateDepthStencilState(const DepthStencilDesc& desc, DepthSte
         return kPointer;
     }
     *state = nullptr;
+    if (!IsValid(desc)) {
+        return kInvalidArg;
+    }
     const D3D11_DEPTH_STENCIL_DESC native = ToNative(desc);
     ID3D11DepthStencilState* created = nullptr;
-    return Deliver<D3dDepthStencilState>(m_device->CreateDepthStencilState(&native, &created), created, state, desc);
+    const HRESULT hr = m_device->CreateDepthStencilState(&native, &created);
+    return Deliver<D3dDepthStencilState>(hr, created, state, desc);
 }
 
 Result D3dDevice::CreateRasterizerState(const RasterizerDesc& desc, RasterizerState** state) {
@@ -210,9 +248,13 @@ Result D3dDevice::CreateRasterizerState(const RasterizerDesc& desc, RasterizerSt
         return kPointer;
     }
     *state = nullptr;
+    if (!IsValid(desc)) {
+        return kInvalidArg;
+    }
     const D3D11_RASTERIZER_DESC native = ToNative(desc);
     ID3D11RasterizerState* created = nullptr;
-    return Deliver<D3dRasterizerState>(m_device->CreateRasterizerState(&native, &created), created, state, desc);
+    const HRESULT hr = m_device->CreateRasterizerState(&native, &created);
+    return Deliver<D3dRasterizerState>(hr, created, state, desc);
 }
 
 Result D3dDevice::CreateInputLayout(const InputElementDesc* elements, std::uint32_t count, const void* vertexShaderCode,
@@ -250,7 +292,8 @@ Result D3dDevice::CreateVertexShader(const void* code, std::size_t codeSize, Ver
         return kInvalidArg;
     }
     ID3D11VertexShader* created = nullptr;
-    return Deliver<D3dVertexShader>(m_device->CreateVertexShader(code, codeSize, nullptr, &created), created, shader);
+    const HRESULT hr = m_device->CreateVertexShader(code, codeSize, nullptr, &created);
+    return Deliver<D3dVertexShader>(hr, created, shader);
 }
 
 Result D3dDevice::CreatePixelShader(const void* code, std::size_t codeSize, PixelShader** shader) {
@@ -262,7 +305,8 @@ Result D3dDevice::CreatePixelShader(const void* code, std::size_t codeSize, Pixe
         return kInvalidArg;
     }
     ID3D11PixelShader* created = nullptr;
-    return Deliver<D3dPixelShader>(m_device->CreatePixelShader(code, codeSize, nullptr, &created), created, shader);
+    const HRESULT hr = m_device->CreatePixelShader(code, codeSize, nullptr, &created);
+    return Deliver<D3dPixelShader>(hr, created, shader);
 }
 
 Result D3dDevice::CheckMultisampleQualityLevels(Format format, std::uint32_t sampleCount, std::uint32_t* levels) {

@@ -160,6 +160,9 @@ public:
     ID3D11DeviceContext* NativeContext() const;
 
 private:
+    // Whether the device can make a texture of this format, kind and binding.
+    bool SupportsFormat(const TextureDesc& desc) const;
+
     ID3D11Device* m_device;
     D3dDeviceContext* m_context;
     std::string m_rendererName;

@@ -1,6 +1,8 @@
 #include "platform/resources.h"
 
 #include <windows.h>
+// windows.h names the system function FindResource as a macro; ours is platform::FindResource.
+#undef FindResource
 
 #include <map>
 

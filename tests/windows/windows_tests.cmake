@@ -1,0 +1,114 @@
+# The tests of the Windows build: the shared test sources that do not depend on the OpenGL backend,
+# run against the Direct3D 11 backend and the Win32 platform, plus tests of the Windows pieces
+# themselves. Cross-built, they run under Wine (the toolchain file sets it as the emulator).
+enable_testing()
+
+find_package(GTest CONFIG QUIET)
+if(NOT TARGET GTest::gtest)
+    # Debian's googletest package ships the sources; they are built here for the target.
+    set(DEMO_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built when no installed GoogleTest is found")
+    set(INSTALL_GTEST OFF)
+    set(BUILD_GMOCK ON)
+    add_subdirectory(${DEMO_GOOGLETEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    foreach(library gtest gtest_main gmock)
+        if(NOT TARGET GTest::${library})
+            add_library(GTest::${library} ALIAS ${library})
+        endif()
+    endforeach()
+endif()
+
+set(DEMO_TESTS_DIR ${CMAKE_SOURCE_DIR}/tests)
+set(DEMO_WINDOWS_TEST_ENVIRONMENT
+    "DEMO_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "DEMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "DEMO_MP3_FIXTURE_DIR=${DEMO_HOST_BUILD_DIR}/test-fixtures/mp3")
+set(DEMO_WINDOWS_TEST_FIXTURES)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # A Wine prefix of the build's own, made once before any test (making it takes about 20 s).
+    # Wine's installers of .NET and Gecko are not wanted: nothing here uses them.
+    list(APPEND DEMO_WINDOWS_TEST_ENVIRONMENT
+        "WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix" "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+    add_test(NAME WinePrefix.IsReady COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+    set_tests_properties(WinePrefix.IsReady PROPERTIES
+        ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_SETUP wine_prefix TIMEOUT 300)
+    set(DEMO_WINDOWS_TEST_FIXTURES wine_prefix)
+endif()
+
+# demo_add_windows_test(<name> SOURCES <files...> [LIBS <libs...>] [NOT_UNDER_WINE <test patterns...>])
+# One test program, registered as one test (each start of a program under Wine costs time).
+# NOT_UNDER_WINE names the tests that meet a known limit of Wine and are left out when running there.
+function(demo_add_windows_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;NOT_UNDER_WINE" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp
+                           ${DEMO_TESTS_DIR}/support/message_capture.cpp)
+    target_compile_definitions(${name} PRIVATE DEMO_SWITCHES_OFF)
+    target_compile_options(${name} PRIVATE ${DEMO_WARNINGS})
+    target_include_directories(${name} PRIVATE ${DEMO_TESTS_DIR})
+    target_link_libraries(${name} PRIVATE demo_core ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(filter)
+    if(CMAKE_CROSSCOMPILING AND ARG_NOT_UNDER_WINE)
+        list(JOIN ARG_NOT_UNDER_WINE ":" excluded)
+        set(filter --gtest_filter=-${excluded})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED "${DEMO_WINDOWS_TEST_FIXTURES}" TIMEOUT 900)
+endfunction()
+
+find_package(ZLIB REQUIRED)
+add_library(windows_zip_pack STATIC ${DEMO_TESTS_DIR}/windows/zlib_zip_builder.cpp
+                                    ${CMAKE_SOURCE_DIR}/tools/pack/zip_tree.cpp)
+target_include_directories(windows_zip_pack PUBLIC ${CMAKE_SOURCE_DIR}/tools/pack)
+target_compile_options(windows_zip_pack PRIVATE ${DEMO_WARNINGS})
+target_link_libraries(windows_zip_pack PUBLIC ZLIB::ZLIB)
+
+add_library(windows_audio_fixtures STATIC ${DEMO_TESTS_DIR}/audio/test_signal.cpp
+                                          ${DEMO_TESTS_DIR}/audio/fixture_catalogue.cpp
+                                          ${DEMO_TESTS_DIR}/windows/mp3_fixture_files.cpp)
+target_include_directories(windows_audio_fixtures PUBLIC ${DEMO_TESTS_DIR}/audio)
+target_compile_options(windows_audio_fixtures PRIVATE ${DEMO_WARNINGS})
+
+set(gpu ${DEMO_TESTS_DIR}/gpu)
+demo_add_windows_test(gpu_tests SOURCES
+    ${gpu}/headless_fixture.cpp
+    ${gpu}/rasterizer_test.cpp
+    ${gpu}/depth_test.cpp
+    ${gpu}/shader_binding_test.cpp
+    ${gpu}/sampling_test.cpp
+    ${gpu}/object_lifetime_test.cpp
+    # Wine 8's HLSL compiler (vkd3d-shader 1.6) does not yet compile SampleLevel.
+    NOT_UNDER_WINE Sampling.UploadedNonPowerOfTwoTextureGetsItsMips)
+
+# The platform's own HLSL compiler and a swap chain on a Win32 window.
+demo_add_windows_test(d3d11_tests SOURCES
+    ${DEMO_TESTS_DIR}/windows/d3d11_compiler_test.cpp
+    ${DEMO_TESTS_DIR}/windows/d3d11_window_swap_chain_test.cpp)
+
+# The archive: mounted from the executable's RT_RCDATA resource 129, which this test program
+# carries like the demo.
+demo_add_windows_test(archive_tests
+    SOURCES ${DEMO_TESTS_DIR}/archive/archive_test.cpp ${DEMO_TESTS_DIR}/archive/embedded_archive_test.cpp
+            $<TARGET_OBJECTS:demo_resources>
+    LIBS windows_zip_pack)
+target_compile_definitions(archive_tests PRIVATE DEMO_EXECUTABLE_SUFFIX=".exe")
+
+set(assets ${DEMO_TESTS_DIR}/assets)
+demo_add_windows_test(asset_reader_tests SOURCES
+    ${assets}/formatted_extraction_test.cpp
+    ${assets}/model_text_test.cpp
+    ${assets}/targa_reader_test.cpp
+    ${assets}/dds_reader_test.cpp)
+demo_add_windows_test(asset_gpu_tests
+    SOURCES ${assets}/asset_gpu_fixture.cpp ${gpu}/headless_fixture.cpp ${assets}/texture_test.cpp
+            ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp
+    LIBS windows_zip_pack
+    # Their test shaders use SampleLevel and unsigned literals, which Wine 8's HLSL compiler
+    # (vkd3d-shader 1.6) does not compile yet.
+    NOT_UNDER_WINE TextureTest.GeneratesEveryLevelOfANonPowerOfTwoImage
+                   DdsTextureTest.MakesACubeViewWithAllItsLevelsFromABc7Cube)
+
+# The offline audio device: exact samples at exact positions, and the demo clock over it.
+set(audio ${DEMO_TESTS_DIR}/audio)
+demo_add_windows_test(audio_tests
+    SOURCES ${audio}/audio_visual_sync_test.cpp ${audio}/mp3_decoder_test.cpp ${audio}/stream_layer_test.cpp
+    LIBS windows_audio_fixtures windows_zip_pack)
