@@ -112,3 +112,7 @@ set(audio ${DEMO_TESTS_DIR}/audio)
 demo_add_windows_test(audio_tests
     SOURCES ${audio}/audio_visual_sync_test.cpp ${audio}/mp3_decoder_test.cpp ${audio}/stream_layer_test.cpp
     LIBS windows_audio_fixtures windows_zip_pack)
+
+# The Win32 platform layer, its dialog template among this program's resources.
+demo_add_windows_test(win32_platform_tests
+    SOURCES ${DEMO_TESTS_DIR}/windows/win32_platform_test.cpp $<TARGET_OBJECTS:demo_resources>)
