@@ -115,7 +115,10 @@ TEST(SphereModel, IsARadiusHalfSphereWhoseTrianglesFaceOutwardAndWhoseVRunsSouth
     }
 }
 
-TEST(ShipModel, IsAboutFourUnitsLongWithItsNoseTowardsMinusZ) {
+// The ship is shown at a quarter of its size tens of units away: it is as large as the file's
+// nine-character columns allow (no coordinate reaches -10), with its nose at -z and its origin on
+// its centre line, about which it rolls.
+TEST(ShipModel, FillsTheColumnsWithItsNoseTowardsMinusZ) {
     const std::vector<std::uint8_t> bytes = ReadBuildFile("dat/models/spaceship-y11.4.txt");
     std::string problem;
     const std::vector<Vertex> vertices = ParseModel(std::string(bytes.begin(), bytes.end()), problem);
@@ -132,13 +135,23 @@ TEST(ShipModel, IsAboutFourUnitsLongWithItsNoseTowardsMinusZ) {
             nose = &v;
         }
     }
-    EXPECT_GT(hi[2] - lo[2], 3.5);
-    EXPECT_LT(hi[2] - lo[2], 4.5);
-    EXPECT_LT(hi[0] - lo[0], hi[2] - lo[2]);  // longer than wide
-    EXPECT_LT(hi[1] - lo[1], hi[0] - lo[0]);  // wider than high
-    EXPECT_NEAR(nose->x, 0.0, 0.02);          // the foremost point is the nose on the centre line
+    const double length = hi[2] - lo[2];
+    EXPECT_GT(length, 17.5);
+    EXPECT_LT(length, 19.5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GT(lo[i], -9.99) << "axis " << i;  // "-9.99xxxx" is the most a column holds, with a margin
+        EXPECT_LT(hi[i], 9.99) << "axis " << i;
+    }
+    EXPECT_LT(lo[2], -9.5);                    // and it uses that room
+    EXPECT_LT(hi[0] - lo[0], length);          // longer than wide
+    EXPECT_LT(hi[1] - lo[1], hi[0] - lo[0]);   // wider than high
+    EXPECT_NEAR(nose->x, 0.0, 0.02);           // the foremost point is the nose on the centre line
+    EXPECT_NEAR(nose->y, 0.0, 0.02 * length);  // which runs through the origin
     EXPECT_LT(nose->z, lo[2] + 1e-9);
-    EXPECT_GT(-lo[2], hi[2] - 0.5);           // roughly centred on the origin
+    EXPECT_NEAR(lo[0] + hi[0], 0.0, 1e-6);     // left and right alike
+    EXPECT_LT(std::fabs(lo[2] + hi[2]), 0.1 * length);  // roughly centred along its length
+    EXPECT_LT(lo[1], 0.0);
+    EXPECT_GT(hi[1], 0.0);
 }
 
 } // namespace

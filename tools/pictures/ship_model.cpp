@@ -274,6 +274,10 @@ Mesh MakeShip() {
         throw std::runtime_error("the ship has " + std::to_string(mesh.TriangleCount()) + " triangles, not " +
                                  std::to_string(kShipTriangles));
     }
+    // A uniform scale about the origin keeps the normals, the winding and the texture mapping.
+    for (MeshVertex& v : mesh.vertices) {
+        v.position = v.position * kShipScale;
+    }
     return mesh;
 }
 
