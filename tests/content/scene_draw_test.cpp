@@ -200,11 +200,13 @@ TEST_F(SceneDrawing, TheFirstShipFliesPastTheCamera) {
         EXPECT_NEAR(drawn.y, expected.y, kHeight / 10);
         sizes.push_back(DifferingPixels(frame, bare));
     }
-    // Head on and far away it is a speck; coming closer, it grows.
+    // Nearly head on and over fifty units away it is small, yet more than a speck; coming closer,
+    // it grows until, about ten units from the eye, it covers more than a hundredth of the frame.
+    EXPECT_GT(sizes[0], 16);
     EXPECT_LE(sizes[0], sizes[1]);
     EXPECT_LT(sizes[1], sizes[2]);
     EXPECT_LT(sizes[2], sizes[3]);
-    EXPECT_GT(sizes[3], 40);
+    EXPECT_GT(sizes[3], kWidth * kHeight / 100);
 }
 
 TEST_F(SceneDrawing, SceneOneShowsTheSameSkyAtEveryTime) {
