@@ -146,16 +146,18 @@ int main(int argc, char** argv) {
         return [=](ShippedScene& scene, GraphicsDevice&) {
             scene.m_light.m_direction = ShippedLightDirection(kFrontLitYaw);
             scene.DrawSky(identity);
-            // Closer than the demo's eye at (0, 0, -3), so that the hull's details show.
-            const Float4x4 view = LookToLH({0.0f, 0.0f, -1.2f, 1.0f}, {0, 0, 1, 0}, {0, 1, 0, 0});
+            // Close enough for the hull's details to show, the whole ship (4.7 units long at its
+            // scale) still in the frame.
+            const Float4x4 view = LookToLH({0.0f, 0.0f, -5.9f, 1.0f}, {0, 0, 1, 0}, {0, 1, 0, 0});
             return scene.DrawModel(scene.m_spaceship, ShipWorld({0, 0, 0}, yaw, roll), view, kCameraPosition);
         };
     };
     ok = ok && previews.Frame("lit_ship", 1280, 720, ship(2.4f, -0.3f));
+    // As large as a ship shows in the demo when it passes about 15 units from the eye.
     ok = ok && previews.Frame("lit_ship_demo_size", 1280, 720, [&](ShippedScene& scene, GraphicsDevice&) {
         scene.m_light.m_direction = ShippedLightDirection(kFrontLitYaw);
         scene.DrawSky(identity);
-        return scene.DrawModel(scene.m_spaceship, ShipWorld({0.5f, 0.2f, 0.0f}, 2.4f, -0.3f), ShipView(),
+        return scene.DrawModel(scene.m_spaceship, ShipWorld({2.5f, 1.0f, 12.0f}, 2.4f, -0.3f), ShipView(),
                                kCameraPosition);
     });
     ok = ok && previews.Frame("lit_ship_left", 1280, 720, ship(kPi / 2.0f, 0.0f));

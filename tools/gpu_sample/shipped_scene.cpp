@@ -93,7 +93,8 @@ bool ShippedScene::DrawModel(Model& model, const Float4x4& world, const Float4x4
 
 bool ShippedScene::DrawMainScene(bool issueDraws) {
     // Light and poses of a moment late in the demo, the camera turned so that the sun lights the
-    // bodies from the front left; the ships strung across the view, turned and rolled differently.
+    // bodies from the front left; the ships strung across the view about 17 units from their eye,
+    // turned and rolled differently.
     m_light.m_direction = ShippedLightDirection(-3.4557519f);
     const Float4x4 planet = PlanetWorld(0.3f, {-2.0f, -4.0f, 100.0f}, 30.0f);
     const Float4x4 moon = MoonWorld(planet, 2.6f);
@@ -119,7 +120,7 @@ bool ShippedScene::DrawMainScene(bool issueDraws) {
     const Float4x4 shipView = ShipView();
     for (int i = 0; i < 6; ++i) {
         const auto n = static_cast<float>(i);
-        const Float3 position = {-1.6f + 0.64f * n, i % 2 == 0 ? 0.45f : -0.4f, 0.5f};
+        const Float3 position = {-7.8f + 3.14f * n, i % 2 == 0 ? 2.2f : -1.96f, 14.2f};
         ok = ok && draw(m_spaceship, ShipWorld(position, 1.2f + 0.6f * n, 0.3f * n), shipView);
     }
     return ok;
