@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audio_visual_sync.h"
+#include "platform/message_box.h"
 #include "scene/math.h"
 
 #include <fstream>
@@ -23,6 +24,16 @@ public:
     ~Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
+
+    // Builds everything the demo shows, in a fixed order, for a width x height back buffer on
+    // `window` (null: headless). Stops at the first fatal failure with a message box over `window`
+    // and returns false; what was built stays for Shutdown. The archive reader and the shader
+    // compiler may throw std::runtime_error.
+    bool Initialise(int width, int height, platform::WindowHandle window);
+    // Releases everything Initialise built, in a fixed order; safe after a partial Initialise.
+    void Shutdown();
+    // One frame's drawing: the scene's updates, then its draws, the overlay, the fade, the present.
+    bool Render(float deltaTime, float demoTime);
 
     // Opens the log file when the build writes one; a failure is reported once on standard error.
     void OpenLog();

@@ -1,24 +1,33 @@
 #include "app/demo_main.h"
 
-#include "app/application.h"
+#include "app/config_dialog.h"
+#include "app/demo_host.h"
 #include "app/demo_settings.h"
-#include "archive/archive.h"
+#include "app/startup_timeline.h"
 #include "platform/console.h"
+#include "platform/message_box.h"
 
-#include <memory>
+#include <exception>
 
 int DemoMain() {
+    // "Die": nothing else starts, no window and no audio.
+    if (!RunConfiguration(Settings())) {
+        return 0;
+    }
+    MarkStartupStep(StartupStep::Begin);
     if (Settings().openConsole) {
         platform::OpenConsole();
     }
-    Mount();
-
-    auto application = std::make_unique<Application>();
-    application->m_avSync.LoadMusic(); // a demo without music still runs
-    application->OpenLog();
-
-    UnmountArchive();
-    application->CloseLog();
-    application.reset();
+    auto* host = new DemoHost();
+    try {
+        if (host->StartUp()) {
+            RunMessageLoop(*host);
+        }
+    } catch (const std::exception& error) {
+        // Whatever went wrong, the demo ends the way it always does: torn down, exit code 0.
+        platform::ShowMessage(host->m_window, error.what(), "Error");
+    }
+    host->Teardown();
+    delete host;
     return 0;
 }

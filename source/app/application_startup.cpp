@@ -1,0 +1,129 @@
+// The start-up sequence of the Application: everything the demo shows, built in a fixed order.
+#include "HUD/hud_text.h"
+#include "app/application.h"
+#include "app/demo_settings.h"
+#include "app/render_pass.h"
+#include "app/scene_script_override.h"
+#include "app/startup_timeline.h"
+#include "assets/model.h"
+#include "content/scene_scripts.h"
+#include "render/fade_overlay.h"
+#include "render/graphics_device.h"
+#include "render/light_shader.h"
+#include "render/skybox_renderer.h"
+
+#include <physfs.h>
+
+namespace {
+
+constexpr float kScreenDepth = 1000.0f;
+constexpr float kScreenNear = 0.3f;
+
+constexpr const char* kPlanetGeometry = "dat/models/new-mars.txt";
+constexpr const char* kMarsTexture = "dat/models/planet_mars_texture.tga";
+constexpr const char* kPlutoTexture = "dat/models/planet_pluto_texture.tga";
+constexpr const char* kSpaceshipGeometry = "dat/models/spaceship-y11.4.txt";
+constexpr const char* kSpaceshipTexture = "dat/models/spaceship-11.tga";
+constexpr const char* kCubeMapFile = "dat/skybox03.dds";
+
+// A step the demo cannot start without: reported over the demo window.
+bool Fatal(platform::WindowHandle window, const char* text) {
+    platform::ShowMessage(window, text, "Error");
+    return false;
+}
+
+SceneScript g_emergence = BuildEmergence;
+SceneScript g_awakening = BuildAwakening;
+
+Model* PlacedModel(Float3 position, Float3 scale) {
+    auto* model = new Model();
+    model->m_position = position;
+    model->m_scale = scale;
+    return model;
+}
+
+} // namespace
+
+ScopedSceneScripts::ScopedSceneScripts(SceneScript emergence, SceneScript awakening)
+    : m_emergence(g_emergence), m_awakening(g_awakening) {
+    g_emergence = emergence;
+    g_awakening = awakening;
+}
+
+ScopedSceneScripts::~ScopedSceneScripts() {
+    g_emergence = m_emergence;
+    g_awakening = m_awakening;
+}
+
+bool Application::Initialise(int width, int height, platform::WindowHandle window) {
+    OpenLog();
+
+    m_graphics = new GraphicsDevice();
+    if (!m_graphics->Initialise(width, height, window, kScreenDepth, kScreenNear, this)) {
+        return Fatal(window, "Could not initialize Direct3D");
+    }
+    MarkStartupStep(StartupStep::Context);
+    if (!g_emergence(this)) {
+        return Fatal(window, "Could not initialize Scene01");
+    }
+    if (!g_awakening(this)) {
+        return Fatal(window, "Could not initialize Scene02");
+    }
+    MarkStartupStep(StartupStep::Scenes);
+
+    if (Settings().showHud) {
+        m_hudText = new HudText();
+        m_hudText->m_application = this;
+        m_hudText->Create(width, height, window); // the overlay reports its own failures
+    }
+    MarkStartupStep(StartupStep::Overlay);
+
+    m_marsModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    m_plutoModel = PlacedModel({1.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f});
+    m_sunModel = PlacedModel({1.0f, -0.025f, 1.0f}, {0.25f, 0.25f, 0.25f});
+    m_spaceshipModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
+    gpu::Device* device = m_graphics->m_device;
+    gpu::DeviceContext* context = m_graphics->m_context;
+    // The sun is never drawn: only its placement is used, to aim the light.
+    if (!m_marsModel->Load(device, context, kPlanetGeometry, kMarsTexture) ||
+        !m_plutoModel->Load(device, context, kPlanetGeometry, kPlutoTexture) ||
+        !m_spaceshipModel->Load(device, context, kSpaceshipGeometry, kSpaceshipTexture)) {
+        return Fatal(window, "Could not initialize the model object.");
+    }
+    MarkStartupStep(StartupStep::Models);
+
+    m_lightShader = new LightShader();
+    if (!m_lightShader->Create(device)) {
+        return Fatal(window, "Could not initialize the light shader object.");
+    }
+    MarkStartupStep(StartupStep::LightShader);
+    m_light = new Light();
+    m_light->m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
+    m_light->m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+    m_light->m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
+    m_light->m_specularPower = 32.0f;
+
+    if (gpu::Failed(device->CreateDepthStencilState(NoDepthWriteDesc(), &m_graphics->m_noDepthWriteState))) {
+        platform::ShowMessage(nullptr, "Failed to create noDepthWriteState!", "Error");
+    }
+
+    if (PHYSFS_exists(kCubeMapFile) == 0) {
+        return Fatal(window, "The cubemap file doesn't exist.");
+    }
+    // The sky reports nothing of its own: a sky that cannot draw leaves the background black.
+    m_skyboxRenderer = SkyboxRenderer::Create(device, context);
+    MarkStartupStep(StartupStep::SkyShaders);
+    m_skyboxRenderer->LoadCubeMap(kSkyboxCubeMapPath);
+    MarkStartupStep(StartupStep::SkyCube);
+
+    m_fadeOverlay = new FadeOverlay();
+    m_fadeOverlay->Create(device); // an overlay without its resources draws nothing
+    // The demo starts black and fades in.
+    m_fadeOverlay->m_fadeSpeed = kFadeSpeed;
+    m_fadeOverlay->m_active = true;
+    m_fadeOverlay->m_alpha = 1.0f;
+    m_fadeOverlay->m_targetAlpha = 0.0f;
+    MarkStartupStep(StartupStep::FadeOverlay);
+    return true;
+}

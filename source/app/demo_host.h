@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/key_state.h"
+#include "platform/window.h"
+
+class Application;
+
+// The top-level object of the process: the window, the key table and the application.
+class DemoHost {
+public:
+    DemoHost() = default;
+    ~DemoHost() = default;
+    DemoHost(const DemoHost&) = delete;
+    DemoHost& operator=(const DemoHost&) = delete;
+
+    // Mounts the archive, makes this the process's host, opens the window "Engine" (full screen
+    // after a display-mode switch, or centred on the primary screen) with the cursor hidden, then
+    // CreateApplication. False when the demo cannot run: the reason has been shown.
+    bool StartUp();
+
+    // Creates the key table and the application, loads the music and initialises the application
+    // for the settings' size on m_window (null: headless, for tools that render without a window).
+    // False when the initialisation failed or threw (the error's text is shown over the window).
+    bool CreateApplication();
+
+    // One frame: Escape ends the demo, the debug keys act, the clock advances, the scene is drawn
+    // and presented; at 60 s of demo time the quit is posted. False to leave the loop at once.
+    bool Frame();
+
+    // The debug key bindings of builds with the debug-keys switch (debug_keys.cpp).
+    void HandleDebugKeys();
+
+    // Releases everything in the reverse order of StartUp; safe after any partial start-up. The
+    // display gets its desktop mode back and the cursor is shown again.
+    void Teardown();
+
+    const char16_t* m_className = nullptr;
+    platform::ModuleHandle m_instance = nullptr;
+    platform::WindowHandle m_window = nullptr;
+    KeyState* m_keys = nullptr;
+    Application* m_application = nullptr;
+};
+
+// The host the window procedure writes keys to; set by StartUp, cleared by Teardown.
+DemoHost* CurrentHost();
+void SetCurrentHost(DemoHost* host);
+
+// The window procedure of the class "Engine": keys go into the current host's key table, closing
+// or destroying the window posts the quit message.
+bool DemoWindowProcedure(const platform::Message& message);
+
+// Runs until the quit message or a frame that returns false: each pass handles at most one waiting
+// message and then runs one frame, never waiting.
+void RunMessageLoop(DemoHost& host);
+
+// The demo ends by itself at this demo time, in seconds.
+inline constexpr double kDemoLength = 60.0;

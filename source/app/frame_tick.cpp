@@ -1,0 +1,42 @@
+// The frame tick and the message loop that drives it.
+#include "app/application.h"
+#include "app/demo_host.h"
+#include "app/demo_settings.h"
+#include "app/startup_timeline.h"
+#include "render/graphics_device.h"
+
+bool DemoHost::Frame() {
+    // Escape acts while held, before anything else of the frame.
+    if (m_keys->Held(vk::kEscape)) {
+        return false;
+    }
+    m_keys->previous = m_keys->current;
+
+    AudioVisualSync& clock = m_application->m_avSync;
+    clock.AdvanceClock();
+    if (!m_application->Render(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime))) {
+        return false;
+    }
+    if (StartupStepEnd(StartupStep::FirstFrame) == std::chrono::steady_clock::time_point{} &&
+        FirstPresentDone()) {
+        MarkStartupStep(StartupStep::FirstFrame);
+    }
+    if (clock.m_demoTime >= kDemoLength) {
+        platform::PostQuitMessage(0);
+    }
+    return true;
+}
+
+void RunMessageLoop(DemoHost& host) {
+    platform::Message message;
+    for (;;) {
+        platform::PeekAndDispatchMessage(message);
+        // The record keeps the last message taken across passes that find nothing.
+        if (message.kind == platform::MessageKind::Quit) {
+            return;
+        }
+        if (!host.Frame()) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,21 @@
+#include "app/startup_timeline.h"
+
+#include <array>
+
+namespace {
+
+std::array<std::chrono::steady_clock::time_point, kStartupStepCount> g_marks{};
+
+} // namespace
+
+void MarkStartupStep(StartupStep step) {
+    g_marks[static_cast<std::size_t>(step)] = std::chrono::steady_clock::now();
+}
+
+std::chrono::steady_clock::time_point StartupStepEnd(StartupStep step) {
+    return g_marks[static_cast<std::size_t>(step)];
+}
+
+void ClearStartupTimeline() {
+    g_marks.fill({});
+}
