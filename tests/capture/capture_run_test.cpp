@@ -52,11 +52,13 @@ TEST(CaptureRun, WritesTheRangeWithExactlyItsMusic) {
     struct Case {
         int fps;
         FrameRange range;
+        unsigned workers;
     };
-    for (const Case& c : {Case{24, {5, 17}}, Case{60, {0, 30}}, Case{7, {3, 4}}}) {
+    // Compressed on worker threads, and on the capturing thread.
+    for (const Case& c : {Case{24, {5, 17}, 2}, Case{60, {0, 30}, 3}, Case{7, {3, 4}, 1}, Case{30, {2, 40}, 0}}) {
         SyntheticSource source(48, 27);
         const fs::path out = "seq" + std::to_string(c.fps);
-        capture::SequenceSink sink(out, 44100, 2);
+        capture::SequenceSink sink(out, 44100, c.workers);
         std::vector<capture::Microseconds> times;
         const capture::CaptureResult result = capture::RunCapture(source, sink, c.range, c.fps, {});
         ASSERT_EQ(result.outcome, CaptureOutcome::Done) << result.error;

@@ -73,7 +73,7 @@ bool SnapshotSink::Finish(std::string* error) {
 }
 
 SequenceSink::SequenceSink(std::filesystem::path directory, std::uint32_t sampleRate, unsigned workers)
-    : m_directory(std::move(directory)), m_sampleRate(sampleRate), m_workerCount(workers == 0 ? 1 : workers) {}
+    : m_directory(std::move(directory)), m_sampleRate(sampleRate), m_workerCount(workers) {}
 
 SequenceSink::~SequenceSink() { StopWorkers(); }
 
@@ -82,8 +82,9 @@ bool SequenceSink::Begin(std::string* error) {
         !m_audio.Open(m_directory / kSequenceAudioName, m_sampleRate, 2, error)) {
         return false;
     }
-    // One picture per worker being compressed, one being rendered and one waiting.
-    for (unsigned i = 0; i < m_workerCount + 2; ++i) {
+    // One picture per worker being compressed, one being rendered and one waiting (without workers
+    // the one picture is compressed where it was rendered).
+    for (unsigned i = 0; i < (m_workerCount == 0 ? 1 : m_workerCount + 2); ++i) {
         m_free.Push(gpu::Image{});
     }
     for (unsigned i = 0; i < m_workerCount; ++i) {
@@ -132,7 +133,19 @@ bool SequenceSink::Write(std::int64_t index, gpu::Image picture, std::span<const
         m_free.Push(std::move(picture));
         return false;
     }
-    m_jobs.Push(Job{index, std::move(picture)});
+    if (m_workerCount == 0) {
+        const std::int64_t start = ThreadProcessorNanoseconds();
+        if (!WritePng(m_directory / FrameFileName(index), picture, kSequenceCompression, error)) {
+            Fail(*error);
+        }
+        m_encodingNanoseconds += ThreadProcessorNanoseconds() - start;
+        m_free.Push(std::move(picture));
+        if (m_failed) {
+            return false;
+        }
+    } else {
+        m_jobs.Push(Job{index, std::move(picture)});
+    }
     if (!m_audio.Append(audio, error)) {
         Fail(*error);
         return false;

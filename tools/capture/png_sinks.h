@@ -31,7 +31,8 @@ private:
 };
 
 // Numbered PNG files in a directory, compressed on worker threads while the next frames render,
-// and the frames' music in a WAVE file beside them.
+// and the frames' music in a WAVE file beside them. With no workers each picture is compressed on
+// the capturing thread before the next frame (the benchmark compares the two).
 class SequenceSink final : public FrameSink {
 public:
     SequenceSink(std::filesystem::path directory, std::uint32_t sampleRate, unsigned workers);

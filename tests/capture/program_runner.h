@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace capture_test {
+
+// build/demo-capture of this build tree.
+std::filesystem::path CaptureProgram();
+
+struct ProgramRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs demo-capture with `arguments` in the working directory and waits for it; `environment`
+// entries ("PATH=...") are added to ours.
+ProgramRun RunCapture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+
+} // namespace capture_test
