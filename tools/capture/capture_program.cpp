@@ -10,6 +10,7 @@
 #include "progress_meter.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <thread>
@@ -87,6 +88,19 @@ int CaptureProgram(const std::vector<std::string_view>& arguments) {
     if (!sink || !CheckOutput(options, &error)) {
         Say(error);
         return kExitFailure;
+    }
+    if (const std::vector<std::string> missing = MissingOverlayFiles(); options.hud && !missing.empty()) {
+        Say("--hud reads the overlay's font and shaders from the working directory, and " + missing.front() +
+            " is not there: run from build/run (scripts/stage.sh makes it)");
+        return kExitFailure;
+    }
+
+    // The demo prints its path diagnostics on standard output, which only a console build shows;
+    // here they would bury the program's own output, so standard output goes nowhere from now on.
+    std::fflush(stdout);
+    if (const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC); nowhere >= 0) {
+        dup2(nowhere, STDOUT_FILENO);
+        close(nowhere);
     }
 
     InterruptWatch interrupts;

@@ -34,6 +34,7 @@ public:
     // used, in seconds.
     int Wait(double* processorSeconds = nullptr);
     bool Running() const { return m_pid > 0; }
+    pid_t ProcessId() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -5,8 +5,11 @@
 #include "app/demo_settings.h"
 #include "app/render_pass.h"
 #include "archive/archive.h"
+#include "assets/texture.h"
 #include "audio/steady_clock.h"
 #include "audio/stream_layer.h"
+#include "HUD/font.h"
+#include "HUD/font_shader.h"
 #include "HUD/fps_counter.h"
 #include "HUD/hud_text.h"
 #include "platform/message_box.h"
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 namespace capture {
 namespace {
@@ -164,6 +168,17 @@ bool HeadlessDemo::PullAudio(std::span<std::int16_t> samples, std::string* error
         return false;
     }
     return true;
+}
+
+std::vector<std::string> MissingOverlayFiles() {
+    std::vector<std::string> missing;
+    for (const char* file : {kGlyphFilePath, Texture::kFontImagePath, kFontVertexShaderPath, kFontPixelShaderPath}) {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(file, ignored)) {
+            missing.emplace_back(file);
+        }
+    }
+    return missing;
 }
 
 double HeadlessDemo::DemoTime() const {

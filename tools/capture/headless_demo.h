@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DemoHost;
 
@@ -59,5 +60,9 @@ private:
     bool m_audioOpen = false;
     bool m_clockStarted = false;
 };
+
+// The files the debug text overlay reads from the working directory that are not there; empty when
+// the overlay can be drawn.
+std::vector<std::string> MissingOverlayFiles();
 
 } // namespace capture
