@@ -1,7 +1,6 @@
 #include "capture_options.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,7 +24,9 @@ std::vector<std::string_view> Split(std::string_view line) {
     return words;
 }
 
-CommandLine Parse(std::string_view line) { return capture::ParseCommandLine(Split(line)); }
+CommandLine Parse(std::string_view line) {
+    return capture::ParseCommandLine(Split(line));
+}
 
 TEST(CaptureOptions, ReadsEachUse) {
     struct Case {
@@ -37,16 +38,18 @@ TEST(CaptureOptions, ReadsEachUse) {
         bool hud;
     };
     const Case cases[] = {
-        {"--snapshot 12.5 -o shot.png", CaptureMode::Snapshot, "shot.png", 1280, 720, 60, 12'500'000, 0, 60'000'000, false},
-        {"-o shot.png --snapshot=3", CaptureMode::Snapshot, "shot.png", 1280, 720, 60, 3'000'000, 0, 60'000'000, false},
-        {"--snapshot 60 --output=a/b.png --size 1920x1080 --hud", CaptureMode::Snapshot, "a/b.png", 1920, 1080, 60,
-         60'000'000, 0, 60'000'000, true},
+        {"--snapshot 12.5 -o shot.png", CaptureMode::Snapshot, "shot.png", 1280, 720, 60, 12'500'000, 0,
+         60'000'000, false},
+        {"-o shot.png --snapshot=3", CaptureMode::Snapshot, "shot.png", 1280, 720, 60, 3'000'000, 0,
+         60'000'000, false},
+        {"--snapshot 60 --output=a/b.png --size 1920x1080 --hud", CaptureMode::Snapshot, "a/b.png", 1920,
+         1080, 60, 60'000'000, 0, 60'000'000, true},
         {"--frames out", CaptureMode::Frames, "out", 1280, 720, 60, 0, 0, 60'000'000, false},
-        {"--frames=out --fps 24 --from 10 --to 12.5", CaptureMode::Frames, "out", 1280, 720, 24, 0, 10'000'000,
-         12'500'000, false},
+        {"--frames=out --fps 24 --from 10 --to 12.5", CaptureMode::Frames, "out", 1280, 720, 24, 0,
+         10'000'000, 12'500'000, false},
         {"--video demo.mp4", CaptureMode::Video, "demo.mp4", 1280, 720, 60, 0, 0, 60'000'000, false},
-        {"--size=640x360 --video clip.MKV --fps=30 --to 1", CaptureMode::Video, "clip.MKV", 640, 360, 30, 0, 0,
-         1'000'000, false},
+        {"--size=640x360 --video clip.MKV --fps=30 --to 1", CaptureMode::Video, "clip.MKV", 640, 360, 30, 0,
+         0, 1'000'000, false},
     };
     for (const Case& c : cases) {
         const CommandLine parsed = Parse(c.line);

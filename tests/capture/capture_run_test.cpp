@@ -6,10 +6,9 @@
 #include "synthetic_source.h"
 #include "wav_file.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,8 @@ TEST(CaptureRun, WritesTheRangeWithExactlyItsMusic) {
         unsigned workers;
     };
     // Compressed on worker threads, and on the capturing thread.
-    for (const Case& c : {Case{24, {5, 17}, 2}, Case{60, {0, 30}, 3}, Case{7, {3, 4}, 1}, Case{30, {2, 40}, 0}}) {
+    for (const Case& c :
+         {Case{24, {5, 17}, 2}, Case{60, {0, 30}, 3}, Case{7, {3, 4}, 1}, Case{30, {2, 40}, 0}}) {
         SyntheticSource source(48, 27);
         const fs::path out = "seq" + std::to_string(c.fps);
         capture::SequenceSink sink(out, 44100, c.workers);
@@ -100,7 +100,8 @@ TEST(CaptureRun, StoppingLeavesWholeFramesAndTheirMusic) {
     ExpectSequence("seq", 10, 4);
     capture::WavContents sound;
     ASSERT_TRUE(capture::ReadWav("seq/audio.wav", &sound));
-    EXPECT_EQ(sound.samples, Music(capture::FirstSampleOf(10, 30, kRate), capture::FirstSampleOf(14, 30, kRate)));
+    EXPECT_EQ(sound.samples,
+              Music(capture::FirstSampleOf(10, 30, kRate), capture::FirstSampleOf(14, 30, kRate)));
 }
 
 TEST(CaptureRun, FailuresEndTheCaptureWithTheirReason) {

@@ -12,13 +12,12 @@
 #include "video_probe.h"
 #include "wav_file.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -48,7 +47,8 @@ std::vector<std::int16_t> DecodedMusic() {
     return samples;
 }
 
-std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& samples, std::int64_t first, std::int64_t end) {
+std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& samples, std::int64_t first,
+                                std::int64_t end) {
     return {samples.begin() + 2 * first, samples.begin() + 2 * end};
 }
 
@@ -74,7 +74,8 @@ TEST(DemoCapture, TheClockStepsExactlyOneFramePerFrame) {
         for (std::int64_t frame = 0; frame <= 240; ++frame) {
             ASSERT_TRUE(demo.RunFrame(frame, capture::FrameTime(frame, fps), &error)) << error;
             // Summed frame by frame in whole microseconds, as the demo's clock counts: no drift.
-            ASSERT_NEAR(demo.DemoTime(), static_cast<double>(capture::FrameTime(frame, fps)) * 1e-6, 1e-9) << frame;
+            ASSERT_NEAR(demo.DemoTime(), static_cast<double>(capture::FrameTime(frame, fps)) * 1e-6, 1e-9)
+                << frame;
         }
     }
 }
@@ -98,14 +99,15 @@ TEST(DemoCapture, TheSoundOfARangeIsTheDecodedMusicOfThatRange) {
         const std::int64_t first = capture::FirstSampleOf(c.frames.first, c.fps, kRate);
         const std::int64_t end = capture::FirstSampleOf(c.frames.end, c.fps, kRate);
         ASSERT_EQ(sink.sound.size(), static_cast<std::size_t>(2 * (end - first)));
-        EXPECT_TRUE(sink.sound == Slice(music, first, end)) << "frames " << c.frames.first << " to " << c.frames.end;
+        EXPECT_TRUE(sink.sound == Slice(music, first, end))
+            << "frames " << c.frames.first << " to " << c.frames.end;
     }
 }
 
 TEST(DemoCapture, FramesAndTheirSoundGoToTheDirectory) {
     ScopedWorkingDirectory directory;
-    const auto run = capture_test::RunCapture({"--frames", "shots", "--size", "96x54", "--fps", "20", "--from",
-                                               "2.5", "--to", "3"});
+    const auto run = capture_test::RunCapture(
+        {"--frames", "shots", "--size", "96x54", "--fps", "20", "--from", "2.5", "--to", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     for (int i = 0; i < 10; ++i) {
@@ -123,10 +125,11 @@ TEST(DemoCapture, FramesAndTheirSoundGoToTheDirectory) {
 
 TEST(DemoCapture, ShortVideoHasItsFramesDurationAndStreams) {
     ScopedWorkingDirectory directory;
-    const auto run = capture_test::RunCapture({"--video", "clip.mp4", "--size", "320x180", "--fps", "30", "--from",
-                                               "1", "--to", "3"});
+    const auto run = capture_test::RunCapture(
+        {"--video", "clip.mp4", "--size", "320x180", "--fps", "30", "--from", "1", "--to", "3"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.err.find("wrote clip.mp4: 60 frames at 30 frames/s, 1 s to 3 s"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wrote clip.mp4: 60 frames at 30 frames/s, 1 s to 3 s"), std::string::npos)
+        << run.err;
     const auto streams = capture_test::ProbeStreams("clip.mp4");
     ASSERT_EQ(streams.size(), 2u);
     const auto video = capture_test::StreamOf(streams, "video");
@@ -145,7 +148,8 @@ TEST(DemoCapture, ShortVideoHasItsFramesDurationAndStreams) {
 
 TEST(DemoCapture, SnapshotIsThePictureOfThatMoment) {
     ScopedWorkingDirectory directory;
-    const auto run = capture_test::RunCapture({"--snapshot", "10", "-o", "ten.png", "--size", "160x90", "--fps", "10"});
+    const auto run =
+        capture_test::RunCapture({"--snapshot", "10", "-o", "ten.png", "--size", "160x90", "--fps", "10"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("wrote ten.png: the frame shown at 10 s"), std::string::npos) << run.err;
     gpu::Image picture;
@@ -178,8 +182,8 @@ TEST(DemoCapture, OverlayIsDrawnOnRequestFromTheFilesOfTheWorkingDirectory) {
     fs::create_directory_symlink(BuildDirectory() / "data" / "font", "data/font");
     fs::create_directory_symlink(fs::path(source) / "source" / "HUD", "source/HUD");
     for (const char* option : {"--hud", ""}) {
-        std::vector<std::string> arguments = {"--snapshot", "10", "-o", *option ? "hud.png" : "plain.png", "--size",
-                                              "320x180", "--fps", "5"};
+        std::vector<std::string> arguments = {
+            "--snapshot", "10", "-o", *option ? "hud.png" : "plain.png", "--size", "320x180", "--fps", "5"};
         if (*option) {
             arguments.push_back(option);
         }
@@ -207,7 +211,8 @@ TEST(DemoCapture, CtrlCStopsCleanlyAndLeavesReadableFiles) {
         const std::string output = mode == "--frames" ? "stopped" : "stopped.mp4";
         capture::ChildProcess child;
         std::string error;
-        ASSERT_TRUE(child.Start(capture_test::CaptureProgram(), {mode, output, "--size", "160x90"}, {}, true, &error))
+        ASSERT_TRUE(
+            child.Start(capture_test::CaptureProgram(), {mode, output, "--size", "160x90"}, {}, true, &error))
             << error;
         // Let it write a little of the minute, then interrupt it as a terminal would.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -241,11 +246,13 @@ TEST(DemoCapture, CtrlCStopsCleanlyAndLeavesReadableFiles) {
             EXPECT_LT(frames, 3600);
             capture::WavContents sound;
             ASSERT_TRUE(capture::ReadWav("stopped/audio.wav", &sound));
-            EXPECT_EQ(static_cast<std::int64_t>(sound.samples.size()), 2 * capture::FirstSampleOf(frames, 60, 44100));
+            EXPECT_EQ(static_cast<std::int64_t>(sound.samples.size()),
+                      2 * capture::FirstSampleOf(frames, 60, 44100));
         } else {
             const auto streams = capture_test::ProbeStreams("stopped.mp4");
             ASSERT_EQ(streams.size(), 2u);
-            const int frames = std::atoi(capture_test::StreamOf(streams, "video").at("nb_read_frames").c_str());
+            const int frames =
+                std::atoi(capture_test::StreamOf(streams, "video").at("nb_read_frames").c_str());
             EXPECT_GT(frames, 0);
             EXPECT_LT(frames, 3600);
         }

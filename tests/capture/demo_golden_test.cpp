@@ -11,10 +11,9 @@
 #include "image_compare.h"
 #include "png_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
@@ -81,7 +80,8 @@ constexpr Moment kMoments[] = {
 };
 
 std::string ReferenceName(int seconds) {
-    return "demo_" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "_" + std::to_string(seconds) + "s.png";
+    return "demo_" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "_" + std::to_string(seconds) +
+           "s.png";
 }
 
 class DemoGolden : public ::testing::Test {
@@ -95,14 +95,16 @@ protected:
         capture::HeadlessDemo demo;
         std::string error;
         ASSERT_TRUE(demo.Start({kWidth, kHeight, false}, &error)) << error;
-        const capture::CaptureResult result = capture::RunCapture(demo, sink, {0, *wanted.rbegin() + 1}, kFps, {});
+        const capture::CaptureResult result =
+            capture::RunCapture(demo, sink, {0, *wanted.rbegin() + 1}, kFps, {});
         ASSERT_EQ(result.outcome, capture::CaptureOutcome::Done) << result.error;
         s_pictures = std::move(sink.kept);
         // Every picture is kept beside the build for a look, whatever the comparison says.
         const fs::path shown = BuildDirectory() / "preview" / "capture";
         fs::create_directories(shown);
         for (const auto& [index, picture] : s_pictures) {
-            capture::WritePng(shown / ReferenceName(static_cast<int>(index / kFps)), picture, 6, &error);
+            capture::WritePng(shown / ReferenceName(static_cast<int>(index / kFps)), picture,
+                              capture::PngCompression::Fast, &error);
         }
     }
     static void TearDownTestSuite() { s_pictures.clear(); }
@@ -153,7 +155,8 @@ TEST_F(DemoGolden, KeyMomentsMatchTheirReferences) {
         std::string error;
         if (update) {
             fs::create_directories(references);
-            EXPECT_TRUE(capture::WritePng(reference, picture, 9, &error)) << error;
+            EXPECT_TRUE(capture::WritePng(reference, picture, capture::PngCompression::Small, &error))
+                << error;
             continue;
         }
         gpu::Image expected;

@@ -5,11 +5,10 @@
 #include "synthetic_source.h"
 #include "video_probe.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -52,7 +51,8 @@ TEST(Encoders, PreferH264AndAacAndFallBackToWhatIsOffered) {
         const char* chosen; // empty: nothing usable
     };
     const Case cases[] = {
-        {"Encoders:\n V..... = Video\n ------\n V....D libx264  libx264 H.264\n V.S... mpeg4  MPEG-4\n A..... aac  AAC\n",
+        {"Encoders:\n V..... = Video\n ------\n V....D libx264  libx264 H.264\n V.S... mpeg4  MPEG-4\n "
+         "A..... aac  AAC\n",
          "H.264 (libx264) + AAC"},
         {" V.S... mpeg4  MPEG-4 part 2\n A..... aac  AAC\n", "MPEG-4 part 2 + AAC"},
         {" V....D libx264  H.264\n A....D libmp3lame  MP3\n", "H.264 (libx264) + MP3"},
@@ -83,9 +83,9 @@ TEST(Encoders, FeedPicturesAndSoundAsTheyAre) {
         }
         return joined;
     }();
-    for (const char* expected :
-         {"-f rawvideo -pix_fmt rgb0 -video_size 640x360 -framerate 30 ", "-i pipe:0 ", "-f s16le -ar 44100 -ac 2 ",
-          "-i pipe:3 ", "-c:v libx264 ", "-pix_fmt yuv420p ", "-c:a aac ", "-movflags +faststart ", "-y out.mp4 "}) {
+    for (const char* expected : {"-f rawvideo -pix_fmt rgb0 -video_size 640x360 -framerate 30 ", "-i pipe:0 ",
+                                 "-f s16le -ar 44100 -ac 2 ", "-i pipe:3 ", "-c:v libx264 ",
+                                 "-pix_fmt yuv420p ", "-c:a aac ", "-movflags +faststart ", "-y out.mp4 "}) {
         EXPECT_NE(line.find(expected), std::string::npos) << expected << " in " << line;
     }
     const auto mkv = capture::FfmpegArguments("out.mkv", {640, 360, 30, 44100}, *choice);
@@ -154,14 +154,16 @@ TEST(FfmpegSink, EncoderFailuresArriveWithWhatTheEncoderSaid) {
     {
         // Reads a little, then ends "successfully" without reading the rest.
         SyntheticSource source(64, 64);
-        capture::FfmpegSink sink(FakeFfmpeg("head -c 1000 >/dev/null; exit 0"), "out.mp4", {64, 64, 30, 44100});
+        capture::FfmpegSink sink(FakeFfmpeg("head -c 1000 >/dev/null; exit 0"), "out.mp4",
+                                 {64, 64, 30, 44100});
         const capture::CaptureResult result = capture::RunCapture(source, sink, {0, 300}, 30, {});
         EXPECT_EQ(result.outcome, CaptureOutcome::Failed);
         EXPECT_NE(result.error.find("ffmpeg stopped reading"), std::string::npos) << result.error;
     }
     {
         SyntheticSource source(64, 64);
-        capture::FfmpegSink sink(FakeFfmpeg("exit 0") .parent_path() / "no-such-ffmpeg", "out.mp4", {64, 64, 30, 44100});
+        capture::FfmpegSink sink(FakeFfmpeg("exit 0").parent_path() / "no-such-ffmpeg", "out.mp4",
+                                 {64, 64, 30, 44100});
         const capture::CaptureResult result = capture::RunCapture(source, sink, {0, 3}, 30, {});
         EXPECT_EQ(result.outcome, CaptureOutcome::Failed);
         EXPECT_NE(result.error.find("does not run"), std::string::npos) << result.error;

@@ -4,15 +4,13 @@
 #include "support/temp_dir.h"
 #include "wav_file.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,20 +33,23 @@ gpu::Image Gradient(std::uint32_t width, std::uint32_t height) {
 }
 
 // Unwritable directories mean nothing to root, which writes anywhere.
-bool RunningAsRoot() { return geteuid() == 0; }
+bool RunningAsRoot() {
+    return geteuid() == 0;
+}
 
 TEST(PngFile, WritesTheColoursTopRowFirstAndOpaque) {
     ScopedWorkingDirectory directory;
     const gpu::Image image = Gradient(37, 21);
-    for (int level : {capture::kSequenceCompression, capture::kSnapshotCompression}) {
+    for (capture::PngCompression compression :
+         {capture::PngCompression::Fast, capture::PngCompression::Small}) {
         std::string error;
-        ASSERT_TRUE(capture::WritePng("picture.png", image, level, &error)) << error;
+        ASSERT_TRUE(capture::WritePng("picture.png", image, compression, &error)) << error;
         gpu::Image read;
         ASSERT_TRUE(capture::ReadPng("picture.png", &read));
         ASSERT_EQ(read.width, 37u);
         ASSERT_EQ(read.height, 21u);
         for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-            ASSERT_EQ(read.pixels[i], i % 4 == 3 ? 255 : image.pixels[i]) << "byte " << i << " at level " << level;
+            ASSERT_EQ(read.pixels[i], i % 4 == 3 ? 255 : image.pixels[i]) << "byte " << i;
         }
         EXPECT_FALSE(fs::exists("picture.png.part"));
     }
@@ -57,12 +58,13 @@ TEST(PngFile, WritesTheColoursTopRowFirstAndOpaque) {
 TEST(PngFile, ReportsWhatWentWrongAndLeavesNoTornFile) {
     ScopedWorkingDirectory directory;
     std::string error;
-    EXPECT_FALSE(capture::WritePng("missing/picture.png", Gradient(4, 4), 1, &error));
+    EXPECT_FALSE(
+        capture::WritePng("missing/picture.png", Gradient(4, 4), capture::PngCompression::Fast, &error));
     EXPECT_NE(error.find("missing/picture.png"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
     error.clear();
-    EXPECT_FALSE(capture::WritePng("empty.png", gpu::Image{}, 1, &error));
+    EXPECT_FALSE(capture::WritePng("empty.png", gpu::Image{}, capture::PngCompression::Fast, &error));
     EXPECT_FALSE(fs::exists("empty.png"));
     EXPECT_FALSE(fs::exists("empty.png.part"));
 
@@ -70,7 +72,7 @@ TEST(PngFile, ReportsWhatWentWrongAndLeavesNoTornFile) {
     fs::create_directory("taken.png");
     fs::create_directory("taken.png/inside");
     error.clear();
-    EXPECT_FALSE(capture::WritePng("taken.png", Gradient(4, 4), 1, &error));
+    EXPECT_FALSE(capture::WritePng("taken.png", Gradient(4, 4), capture::PngCompression::Fast, &error));
     EXPECT_FALSE(fs::exists("taken.png.part"));
     EXPECT_FALSE(error.empty());
 
@@ -145,14 +147,16 @@ TEST(Progress, ShowsDoneRateAndTimeLeft) {
         double seconds;
         const char* shown;
     };
-    for (const Case& c : {Case{0, "0:00"}, Case{0.4, "0:00"}, Case{59.6, "1:00"}, Case{61, "1:01"}, Case{3599, "59:59"},
-                          Case{3723, "1:02:03"}, Case{-5, "0:00"}}) {
+    for (const Case& c : {Case{0, "0:00"}, Case{0.4, "0:00"}, Case{59.6, "1:00"}, Case{61, "1:01"},
+                          Case{3599, "59:59"}, Case{3723, "1:02:03"}, Case{-5, "0:00"}}) {
         EXPECT_EQ(capture::FormatDuration(c.seconds), c.shown) << c.seconds;
     }
     EXPECT_EQ(capture::ProgressBarLine(900, 3600, 30.0, 20),
               "[#####...............] 25%  900/3600 frames  30.0 frames/s  1:30 left");
-    EXPECT_EQ(capture::ProgressBarLine(0, 3600, 0.0, 4), "[....] 0%  0/3600 frames  0.0 frames/s  --:-- left");
-    EXPECT_EQ(capture::ProgressBarLine(3600, 3600, 120.0, 4), "[####] 100%  3600/3600 frames  30.0 frames/s  0:00 left");
+    EXPECT_EQ(capture::ProgressBarLine(0, 3600, 0.0, 4),
+              "[....] 0%  0/3600 frames  0.0 frames/s  --:-- left");
+    EXPECT_EQ(capture::ProgressBarLine(3600, 3600, 120.0, 4),
+              "[####] 100%  3600/3600 frames  30.0 frames/s  0:00 left");
     EXPECT_EQ(capture::ProgressTextLine(1800, 3600, 90.0),
               "demo-capture: 1800 of 3600 frames (50%), 20.0 frames/s, 1:30 left");
 }

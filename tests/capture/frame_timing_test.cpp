@@ -1,8 +1,7 @@
 #include "frame_timing.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -17,8 +16,8 @@ TEST(FrameTiming, FrameTimesAreWholeMicrosecondsRoundedDown) {
         Microseconds time;
     };
     for (const Case& c : {Case{0, 60, 0}, Case{1, 60, 16666}, Case{2, 60, 33333}, Case{3, 60, 50000},
-                          Case{3600, 60, 60'000'000}, Case{1, 24, 41666}, Case{1, 7, 142857}, Case{420, 7, 60'000'000},
-                          Case{1, 1000, 1000}}) {
+                          Case{3600, 60, 60'000'000}, Case{1, 24, 41666}, Case{1, 7, 142857},
+                          Case{420, 7, 60'000'000}, Case{1, 1000, 1000}}) {
         EXPECT_EQ(capture::FrameTime(c.frame, c.fps), c.time) << c.frame << " at " << c.fps;
     }
 }
@@ -30,9 +29,10 @@ TEST(FrameTiming, RangesStartAtTheFirstFrameShownAtOrAfterTheTime) {
         std::int64_t atOrAfter;
         std::int64_t shownAt;
     };
-    for (const Case& c : {Case{0, 60, 0, 0}, Case{16666, 60, 1, 0}, Case{16667, 60, 2, 1}, Case{10'000'000, 60, 600, 600},
-                          Case{10'000'001, 60, 601, 600}, Case{60'000'000, 60, 3600, 3600}, Case{500'000, 24, 12, 12},
-                          Case{520'000, 24, 13, 12}}) {
+    for (const Case& c :
+         {Case{0, 60, 0, 0}, Case{16666, 60, 1, 0}, Case{16667, 60, 2, 1}, Case{10'000'000, 60, 600, 600},
+          Case{10'000'001, 60, 601, 600}, Case{60'000'000, 60, 3600, 3600}, Case{500'000, 24, 12, 12},
+          Case{520'000, 24, 13, 12}}) {
         EXPECT_EQ(capture::FirstFrameAtOrAfter(c.time, c.fps), c.atOrAfter) << c.time << " at " << c.fps;
         EXPECT_EQ(capture::FrameShownAt(c.time, c.fps), c.shownAt) << c.time << " at " << c.fps;
         // The frame found is shown at or after the time, and the one before it is not.
@@ -69,12 +69,25 @@ TEST(FrameTiming, ParsesSecondsExactlyToTheMicrosecond) {
         const char* text;
         std::optional<Microseconds> time;
     };
-    for (const Case& c : {Case{"0", 0}, Case{"12", 12'000'000}, Case{"12.5", 12'500'000}, Case{"0.016667", 16667},
-                          Case{".5", 500'000}, Case{"5.", 5'000'000}, Case{"60.000000", 60'000'000},
-                          Case{"0.1", 100'000}, Case{"86400", 86'400'000'000}, Case{"", std::nullopt},
-                          Case{".", std::nullopt}, Case{"-1", std::nullopt}, Case{"1e3", std::nullopt},
-                          Case{"0.0000001", std::nullopt}, Case{"1.2.3", std::nullopt}, Case{"12s", std::nullopt},
-                          Case{" 1", std::nullopt}, Case{"nan", std::nullopt}, Case{"86400.000001", std::nullopt},
+    for (const Case& c : {Case{"0", 0},
+                          Case{"12", 12'000'000},
+                          Case{"12.5", 12'500'000},
+                          Case{"0.016667", 16667},
+                          Case{".5", 500'000},
+                          Case{"5.", 5'000'000},
+                          Case{"60.000000", 60'000'000},
+                          Case{"0.1", 100'000},
+                          Case{"86400", 86'400'000'000},
+                          Case{"", std::nullopt},
+                          Case{".", std::nullopt},
+                          Case{"-1", std::nullopt},
+                          Case{"1e3", std::nullopt},
+                          Case{"0.0000001", std::nullopt},
+                          Case{"1.2.3", std::nullopt},
+                          Case{"12s", std::nullopt},
+                          Case{" 1", std::nullopt},
+                          Case{"nan", std::nullopt},
+                          Case{"86400.000001", std::nullopt},
                           Case{"99999999999999999999", std::nullopt}}) {
         EXPECT_EQ(capture::ParseSeconds(c.text), c.time) << '"' << c.text << '"';
     }

@@ -33,7 +33,8 @@ ImageDifference Compare(const gpu::Image& picture, const gpu::Image& reference, 
     for (std::size_t c = 0; c < 3; ++c) {
         difference.mean[c] /= pixels;
         for (std::size_t cell = 0; cell < sums.size(); ++cell) {
-            difference.blockMax[c] = std::max(difference.blockMax[c], std::fabs(sums[cell][c]) / counts[cell]);
+            difference.blockMax[c] =
+                std::max(difference.blockMax[c], std::fabs(sums[cell][c]) / counts[cell]);
         }
     }
     return difference;
@@ -45,8 +46,9 @@ std::string Exceeds(const ImageDifference& difference, const Tolerance& toleranc
     for (std::size_t c = 0; c < 3; ++c) {
         char line[160];
         if (difference.mean[c] > tolerance.mean || difference.blockMax[c] > tolerance.blockMax) {
-            std::snprintf(line, sizeof line, "%s: mean %.2f (at most %.2f), block maximum %.1f (at most %.1f); ",
-                          names[c], difference.mean[c], tolerance.mean, difference.blockMax[c], tolerance.blockMax);
+            std::snprintf(line, sizeof line,
+                          "%s: mean %.2f (at most %.2f), block maximum %.1f (at most %.1f); ", names[c],
+                          difference.mean[c], tolerance.mean, difference.blockMax[c], tolerance.blockMax);
             said += line;
         }
     }

@@ -28,7 +28,8 @@ std::filesystem::path CaptureProgram() {
     return std::filesystem::path(build != nullptr ? build : ".") / "demo-capture";
 }
 
-ProgramRun RunCapture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+ProgramRun RunCapture(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment) {
     std::string command = "env";
     for (const std::string& entry : environment) {
         command += ' ' + Quote(entry);

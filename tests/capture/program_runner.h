@@ -17,6 +17,7 @@ struct ProgramRun {
 
 // Runs demo-capture with `arguments` in the working directory and waits for it; `environment`
 // entries ("PATH=...") are added to ours.
-ProgramRun RunCapture(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
+ProgramRun RunCapture(const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {});
 
 } // namespace capture_test

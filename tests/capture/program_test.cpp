@@ -1,11 +1,10 @@
 #include "program_runner.h"
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,8 @@ TEST(CaptureProgram, HelpAndVersionGoToStandardOutput) {
     const auto help = RunCapture({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: demo-capture", 0), 0u);
-    for (const char* option : {"--snapshot", "--frames", "--video", "--size", "--fps", "--from", "--to", "--hud"}) {
+    for (const char* option :
+         {"--snapshot", "--frames", "--video", "--size", "--fps", "--from", "--to", "--hud"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(help.err.empty());

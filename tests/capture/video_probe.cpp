@@ -12,10 +12,11 @@ std::vector<StreamFacts> ProbeStreams(const std::filesystem::path& file) {
         return {};
     }
     const auto output = capture::RunForOutput(
-        *ffprobe, {"-v", "error", "-count_frames", "-show_entries",
-                   "stream=codec_type,codec_name,nb_read_frames,duration,width,height,avg_frame_rate,sample_rate,"
-                   "channels",
-                   "-of", "default=noprint_wrappers=0", file.string()});
+        *ffprobe,
+        {"-v", "error", "-count_frames", "-show_entries",
+         "stream=codec_type,codec_name,nb_read_frames,duration,width,height,avg_frame_rate,sample_rate,"
+         "channels",
+         "-of", "default=noprint_wrappers=0", file.string()});
     std::vector<StreamFacts> streams;
     if (!output) {
         return streams;
@@ -41,7 +42,8 @@ StreamFacts StreamOf(const std::vector<StreamFacts>& streams, const std::string&
     return {};
 }
 
-std::vector<std::uint8_t> DecodePicture(const std::filesystem::path& video, int index, int width, int height) {
+std::vector<std::uint8_t> DecodePicture(const std::filesystem::path& video, int index, int width,
+                                        int height) {
     const auto ffmpeg = capture::FindOnPath("ffmpeg");
     if (!ffmpeg) {
         return {};

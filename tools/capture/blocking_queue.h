@@ -10,8 +10,7 @@ namespace capture {
 
 // A queue between threads. Push waits while `capacity` items are queued (0: never waits); Pop waits
 // for an item and gives nothing once the queue is closed and empty.
-template <typename T>
-class BlockingQueue {
+template <typename T> class BlockingQueue {
 public:
     explicit BlockingQueue(std::size_t capacity = 0) : m_capacity(capacity) {}
 

@@ -73,8 +73,9 @@ public:
                 continue;
             }
             if (!Known(argument)) {
-                return Fail(argument.starts_with("-") ? "unknown option '" + std::string(argument) + "'"
-                                                      : "unexpected argument '" + std::string(argument) + "'");
+                return Fail(argument.starts_with("-")
+                                ? "unknown option '" + std::string(argument) + "'"
+                                : "unexpected argument '" + std::string(argument) + "'");
             }
             if (std::find(m_seen.begin(), m_seen.end(), argument) != m_seen.end()) {
                 return Fail(std::string(argument) + " is given twice");
@@ -116,7 +117,8 @@ private:
 
     std::string SetMode(CaptureMode mode, std::string_view option) {
         if (m_modeOption) {
-            return std::string(option) + " and " + std::string(*m_modeOption) + " cannot be combined: choose one";
+            return std::string(option) + " and " + std::string(*m_modeOption) +
+                   " cannot be combined: choose one";
         }
         m_modeOption = option;
         m_options.mode = mode;
@@ -124,7 +126,8 @@ private:
     }
 
     static std::string NotATime(std::string_view option, std::string_view value) {
-        return std::string(option) + ": '" + std::string(value) + "' is not a time in seconds (for example 12.5)";
+        return std::string(option) + ": '" + std::string(value) +
+               "' is not a time in seconds (for example 12.5)";
     }
 
     std::string Apply(std::string_view option, std::string_view value) {
@@ -159,7 +162,8 @@ private:
                                     : ParseInteger(value.substr(x + 1), kMinimumSide, kMaximumSide);
             if (!width || !height) {
                 return "--size: '" + std::string(value) + "' is not WIDTHxHEIGHT with sides from " +
-                       std::to_string(kMinimumSide) + " to " + std::to_string(kMaximumSide) + " (for example 1280x720)";
+                       std::to_string(kMinimumSide) + " to " + std::to_string(kMaximumSide) +
+                       " (for example 1280x720)";
             }
             m_options.width = *width;
             m_options.height = *height;
@@ -168,7 +172,8 @@ private:
         if (option == "--fps") {
             const auto fps = ParseInteger(value, 1, kMaximumFps);
             if (!fps) {
-                return "--fps: '" + std::string(value) + "' is not a whole number of frames per second from 1 to " +
+                return "--fps: '" + std::string(value) +
+                       "' is not a whole number of frames per second from 1 to " +
                        std::to_string(kMaximumFps);
             }
             m_options.fps = *fps;
@@ -215,11 +220,13 @@ private:
             return "--from must be before --to";
         }
         if (FramesToCapture(m_options).Count() <= 0) {
-            return "no frame falls between --from and --to at " + std::to_string(m_options.fps) + " frames per second";
+            return "no frame falls between --from and --to at " + std::to_string(m_options.fps) +
+                   " frames per second";
         }
         if (m_options.mode == CaptureMode::Video) {
-            if (std::none_of(kVideoExtensions.begin(), kVideoExtensions.end(),
-                             [&](std::string_view extension) { return EndsWith(m_options.output, extension); })) {
+            if (std::none_of(
+                    kVideoExtensions.begin(), kVideoExtensions.end(),
+                    [&](std::string_view extension) { return EndsWith(m_options.output, extension); })) {
                 return "--video: the file name must end in .mp4, .m4v, .mov or .mkv";
             }
             if (m_options.width % 2 != 0 || m_options.height % 2 != 0) {
@@ -283,7 +290,9 @@ std::string UsageText() {
            "written until then stays readable).\n";
 }
 
-std::string VersionText() { return std::string("demo-capture ") + DEMO_CAPTURE_VERSION + " (Orvane Alpha)\n"; }
+std::string VersionText() {
+    return std::string("demo-capture ") + DEMO_CAPTURE_VERSION + " (Orvane Alpha)\n";
+}
 
 std::string FrameFileName(std::int64_t index) {
     char name[32];

@@ -19,7 +19,9 @@
 namespace capture {
 namespace {
 
-void Say(const std::string& text) { std::fprintf(stderr, "demo-capture: %s\n", text.c_str()); }
+void Say(const std::string& text) {
+    std::fprintf(stderr, "demo-capture: %s\n", text.c_str());
+}
 
 unsigned EncoderThreads() {
     // One compressing thread per core: the renderer's own threads wait on the read-back meanwhile.
@@ -27,7 +29,8 @@ unsigned EncoderThreads() {
     return cores == 0 ? 2 : cores;
 }
 
-std::unique_ptr<FrameSink> MakeSink(const CaptureOptions& options, std::uint32_t sampleRate, std::string* error) {
+std::unique_ptr<FrameSink> MakeSink(const CaptureOptions& options, std::uint32_t sampleRate,
+                                    std::string* error) {
     switch (options.mode) {
     case CaptureMode::Snapshot:
         return std::make_unique<SnapshotSink>(options.output);
@@ -36,12 +39,13 @@ std::unique_ptr<FrameSink> MakeSink(const CaptureOptions& options, std::uint32_t
     case CaptureMode::Video: {
         const auto ffmpeg = FindOnPath("ffmpeg");
         if (!ffmpeg) {
-            *error = "ffmpeg is not installed (not found on PATH); install it (Debian: apt install ffmpeg) or "
-                     "write the frames with --frames";
+            *error =
+                "ffmpeg is not installed (not found on PATH); install it (Debian: apt install ffmpeg) or "
+                "write the frames with --frames";
             return nullptr;
         }
-        return std::make_unique<FfmpegSink>(*ffmpeg, options.output,
-                                            VideoFormat{options.width, options.height, options.fps, sampleRate});
+        return std::make_unique<FfmpegSink>(
+            *ffmpeg, options.output, VideoFormat{options.width, options.height, options.fps, sampleRate});
     }
     }
     return nullptr;
@@ -60,8 +64,8 @@ std::string Describe(const CaptureOptions& options, const FrameRange& range) {
     if (options.mode == CaptureMode::Snapshot) {
         return "the frame shown at " + from + " s";
     }
-    return std::to_string(range.Count()) + " frames at " + std::to_string(options.fps) + " frames/s, " + from +
-           " s to " + FormatSeconds(FrameTime(range.end, options.fps)) + " s";
+    return std::to_string(range.Count()) + " frames at " + std::to_string(options.fps) + " frames/s, " +
+           from + " s to " + FormatSeconds(FrameTime(range.end, options.fps)) + " s";
 }
 
 } // namespace
@@ -127,7 +131,8 @@ int CaptureProgram(const std::vector<std::string_view>& arguments) {
     const CaptureTimes& times = result.times;
     switch (result.outcome) {
     case CaptureOutcome::Done:
-        Say("wrote " + options.output + ": " + Describe(options, range) + ", in " + FormatDuration(times.wall));
+        Say("wrote " + options.output + ": " + Describe(options, range) + ", in " +
+            FormatDuration(times.wall));
         return kExitDone;
     case CaptureOutcome::Interrupted:
         Say("stopped after " + std::to_string(times.framesWritten) + " of " + std::to_string(range.Count()) +

@@ -8,7 +8,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // Adds the time the enclosing block takes to `total`.
 class Timed {
@@ -100,7 +102,9 @@ CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range,
         failed = true;
         result.error = finishError;
     }
-    result.outcome = failed ? CaptureOutcome::Failed : stopped ? CaptureOutcome::Interrupted : CaptureOutcome::Done;
+    result.outcome = failed    ? CaptureOutcome::Failed
+                     : stopped ? CaptureOutcome::Interrupted
+                               : CaptureOutcome::Done;
     return result;
 }
 

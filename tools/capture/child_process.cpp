@@ -25,20 +25,24 @@ int MoveAbove(int descriptor) {
     return moved;
 }
 
-double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6; }
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+}
 
 } // namespace
 
 std::optional<std::filesystem::path> FindOnPath(std::string_view name) {
     if (name.find('/') != std::string_view::npos) {
-        return access(std::string(name).c_str(), X_OK) == 0 ? std::optional(std::filesystem::path(name)) : std::nullopt;
+        return access(std::string(name).c_str(), X_OK) == 0 ? std::optional(std::filesystem::path(name))
+                                                            : std::nullopt;
     }
     const char* path = std::getenv("PATH");
     std::string_view directories = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const auto colon = directories.find(':');
         std::string_view directory = directories.substr(0, colon);
-        const std::filesystem::path candidate = std::filesystem::path(directory.empty() ? "." : directory) / name;
+        const std::filesystem::path candidate =
+            std::filesystem::path(directory.empty() ? "." : directory) / name;
         std::error_code ignored;
         if (access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate, ignored)) {
             return candidate;
@@ -157,7 +161,8 @@ int ChildProcess::Wait(double* processorSeconds) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
-std::optional<std::string> RunForOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+std::optional<std::string> RunForOutput(const std::filesystem::path& program,
+                                        const std::vector<std::string>& arguments) {
     int readEnd = -1;
     int writeEnd = -1;
     if (!MakePipe(&readEnd, &writeEnd)) {
@@ -166,7 +171,8 @@ std::optional<std::string> RunForOutput(const std::filesystem::path& program, co
     const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     ChildProcess child;
     std::string error;
-    const bool started = child.Start(program, arguments, {{0, devNull}, {1, writeEnd}, {2, devNull}}, true, &error);
+    const bool started =
+        child.Start(program, arguments, {{0, devNull}, {1, writeEnd}, {2, devNull}}, true, &error);
     close(writeEnd);
     close(devNull);
     std::string output;

@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace capture {
 
@@ -41,7 +40,8 @@ private:
 };
 
 // Runs `program` to its end and gives what it wrote to standard output; empty on any failure.
-std::optional<std::string> RunForOutput(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+std::optional<std::string> RunForOutput(const std::filesystem::path& program,
+                                        const std::vector<std::string>& arguments);
 
 // A pipe whose two ends are closed at exec, numbered above the standard descriptors.
 bool MakePipe(int* readEnd, int* writeEnd);

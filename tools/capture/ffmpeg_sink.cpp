@@ -54,12 +54,16 @@ bool IsQuickTimeFamily(const std::filesystem::path& output) {
 
 std::optional<EncoderChoice> ChooseEncoders(const std::string& encoderList) {
     const std::vector<std::string> names = EncoderNames(encoderList);
-    const auto offered = [&](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    const auto offered = [&](const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     EncoderChoice choice;
     std::string video;
     if (offered("libx264")) {
-        // Visually lossless for rendered pictures; yuv420p is what every player decodes.
-        choice.videoArguments = {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p"};
+        // On the demo's pictures "faster" at quality 17 matches x264's default ("medium" at 18) in
+        // structural similarity and size for two thirds of the processor time (see bench/capture);
+        // yuv420p is what every player decodes.
+        choice.videoArguments = {"-c:v", "libx264", "-preset", "faster", "-crf", "17", "-pix_fmt", "yuv420p"};
         video = "H.264 (libx264)";
     } else if (offered("mpeg4")) {
         choice.videoArguments = {"-c:v", "mpeg4", "-q:v", "2", "-pix_fmt", "yuv420p"};
@@ -88,16 +92,20 @@ std::vector<std::string> FfmpegArguments(const std::filesystem::path& output, co
     // after the other, and by default reads seconds of sound before it takes a single picture, while
     // the sound of those seconds only comes with their pictures. Once open, each input is read by a
     // thread of ffmpeg's own; the queues let either run ahead a little.
-    std::vector<std::string> arguments = {
-        "-hide_banner", "-nostdin", "-loglevel", "error", "-nostats",
-        "-f", "rawvideo", "-pix_fmt", "rgb0", "-video_size", size, "-framerate", std::to_string(format.fps),
-        "-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-i", "pipe:0",
-        "-f", "s16le", "-ar", std::to_string(format.sampleRate), "-ac", "2",
-        "-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "256", "-i", "pipe:3",
-        "-map", "0:v:0", "-map", "1:a:0",
-        // The pictures are sRGB; tagged BT.709 so players convert them back as they were.
-        "-vf", "scale=out_color_matrix=bt709:out_range=tv",
-        "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"};
+    std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-loglevel", "error", "-nostats"};
+    const auto add = [&arguments](std::initializer_list<std::string> more) {
+        arguments.insert(arguments.end(), more);
+    };
+    const std::string rate = std::to_string(format.sampleRate);
+    add({"-f", "rawvideo", "-pix_fmt", "rgb0", "-video_size", size, "-framerate",
+         std::to_string(format.fps)});
+    add({"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "64", "-i", "pipe:0"});
+    add({"-f", "s16le", "-ar", rate, "-ac", "2"});
+    add({"-probesize", "32", "-analyzeduration", "1", "-thread_queue_size", "256", "-i", "pipe:3"});
+    add({"-map", "0:v:0", "-map", "1:a:0"});
+    // The pictures are sRGB; tagged BT.709 so players convert them back as they were.
+    add({"-vf", "scale=out_color_matrix=bt709:out_range=tv"});
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     arguments.insert(arguments.end(), encoders.videoArguments.begin(), encoders.videoArguments.end());
     arguments.insert(arguments.end(), encoders.audioArguments.begin(), encoders.audioArguments.end());
     if (IsQuickTimeFamily(output)) {
@@ -111,7 +119,9 @@ std::vector<std::string> FfmpegArguments(const std::filesystem::path& output, co
 FfmpegSink::FfmpegSink(std::filesystem::path ffmpeg, std::filesystem::path output, VideoFormat format)
     : m_ffmpeg(std::move(ffmpeg)), m_output(std::move(output)), m_format(format) {}
 
-FfmpegSink::~FfmpegSink() { Stop(); }
+FfmpegSink::~FfmpegSink() {
+    Stop();
+}
 
 bool FfmpegSink::Begin(std::string* error) {
     if (!CheckWritableFile(m_output, error)) {
@@ -143,9 +153,9 @@ bool FfmpegSink::Begin(std::string* error) {
         }
         return false;
     }
-    const bool started = m_process.Start(m_ffmpeg, FfmpegArguments(m_output, m_format, *encoders),
-                                         {{0, videoRead}, {3, audioRead}, {1, messageWrite}, {2, messageWrite}},
-                                         true, error);
+    const bool started =
+        m_process.Start(m_ffmpeg, FfmpegArguments(m_output, m_format, *encoders),
+                        {{0, videoRead}, {3, audioRead}, {1, messageWrite}, {2, messageWrite}}, true, error);
     close(videoRead);
     close(audioRead);
     close(messageWrite);
@@ -165,7 +175,9 @@ bool FfmpegSink::Begin(std::string* error) {
     return true;
 }
 
-gpu::Image FfmpegSink::AcquirePicture() { return std::move(*m_free.Pop()); }
+gpu::Image FfmpegSink::AcquirePicture() {
+    return std::move(*m_free.Pop());
+}
 
 void FfmpegSink::FeedPictures() {
     while (std::optional<gpu::Image> picture = m_pictures.Pop()) {
@@ -226,12 +238,14 @@ bool FfmpegSink::Failed(std::string* error) {
     return true;
 }
 
-bool FfmpegSink::Write(std::int64_t, gpu::Image picture, std::span<const std::int16_t> audio, std::string* error) {
+bool FfmpegSink::Write(std::int64_t, gpu::Image picture, std::span<const std::int16_t> audio,
+                       std::string* error) {
     if (Failed(error)) {
         m_free.Push(std::move(picture));
         return false;
     }
-    const auto expected = static_cast<std::size_t>(m_format.width) * static_cast<std::size_t>(m_format.height) * 4;
+    const auto expected =
+        static_cast<std::size_t>(m_format.width) * static_cast<std::size_t>(m_format.height) * 4;
     if (picture.pixels.size() != expected) {
         *error = "a captured picture does not have the video's size";
         m_free.Push(std::move(picture));
@@ -267,7 +281,8 @@ bool FfmpegSink::Finish(std::string* error) {
     const int status = m_process.Wait(&m_encoderSeconds);
     if (status != 0) {
         const std::string said = LastLine(m_messages);
-        *error = "ffmpeg failed (exit status " + std::to_string(status) + ")" + (said.empty() ? "" : ": " + said);
+        *error =
+            "ffmpeg failed (exit status " + std::to_string(status) + ")" + (said.empty() ? "" : ": " + said);
         return false;
     }
     if (Failed(error)) {

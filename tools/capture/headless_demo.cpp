@@ -1,5 +1,9 @@
 #include "headless_demo.h"
 
+#include "HUD/font.h"
+#include "HUD/font_shader.h"
+#include "HUD/fps_counter.h"
+#include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_settings.h"
@@ -8,10 +12,6 @@
 #include "assets/texture.h"
 #include "audio/steady_clock.h"
 #include "audio/stream_layer.h"
-#include "HUD/font.h"
-#include "HUD/font_shader.h"
-#include "HUD/fps_counter.h"
-#include "HUD/hud_text.h"
 #include "platform/message_box.h"
 #include "render/graphics_device.h"
 
@@ -28,11 +28,15 @@ constexpr std::int64_t kClockOrigin = 1'000'000'000'000;
 // What the demo's clocks read: the time of the frame being run, in nanoseconds.
 std::int64_t g_now = kClockOrigin;
 
-std::int64_t SteppedNanoseconds() { return g_now; }
+std::int64_t SteppedNanoseconds() {
+    return g_now;
+}
 
 // The overlay's frame counter counts on a millisecond clock of its own; it reads the stepped time
 // too, so that it shows the capture's frame rate and the pictures do not depend on the machine.
-std::uint32_t SteppedMilliseconds() { return static_cast<std::uint32_t>(g_now / 1'000'000); }
+std::uint32_t SteppedMilliseconds() {
+    return static_cast<std::uint32_t>(g_now / 1'000'000);
+}
 
 // Frames the demo may need before one of them presents and starts the clock.
 constexpr int kPresentAttempts = 10;
@@ -43,7 +47,9 @@ const std::uint32_t HeadlessDemo::kSampleRate = kMusicOutputRate;
 
 HeadlessDemo::HeadlessDemo() = default;
 
-HeadlessDemo::~HeadlessDemo() { Stop(); }
+HeadlessDemo::~HeadlessDemo() {
+    Stop();
+}
 
 bool HeadlessDemo::Start(const Settings& settings, std::string* error) {
     Stop();
@@ -62,8 +68,8 @@ bool HeadlessDemo::Start(const Settings& settings, std::string* error) {
     m_reported.clear();
     m_previousSink = std::make_unique<platform::MessageSink>(platform::SetMessageSink(
         [this](platform::WindowHandle, std::string_view text, std::string_view caption) {
-            std::fprintf(stderr, "demo-capture: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                         static_cast<int>(text.size()), text.data());
+            std::fprintf(stderr, "demo-capture: %.*s: %.*s\n", static_cast<int>(caption.size()),
+                         caption.data(), static_cast<int>(text.size()), text.data());
             if (m_reported.empty()) {
                 m_reported = std::string(caption) + ": " + std::string(text);
             }
@@ -172,7 +178,8 @@ bool HeadlessDemo::PullAudio(std::span<std::int16_t> samples, std::string* error
 
 std::vector<std::string> MissingOverlayFiles() {
     std::vector<std::string> missing;
-    for (const char* file : {kGlyphFilePath, Texture::kFontImagePath, kFontVertexShaderPath, kFontPixelShaderPath}) {
+    for (const char* file :
+         {kGlyphFilePath, Texture::kFontImagePath, kFontVertexShaderPath, kFontPixelShaderPath}) {
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(file, ignored)) {
             missing.emplace_back(file);

@@ -9,7 +9,9 @@ volatile std::sig_atomic_t g_signal = 0;
 struct sigaction g_previousInterrupt;
 struct sigaction g_previousTerminate;
 
-void Note(int signal) { g_signal = signal; }
+void Note(int signal) {
+    g_signal = signal;
+}
 
 } // namespace
 
@@ -29,8 +31,12 @@ InterruptWatch::~InterruptWatch() {
     sigaction(SIGTERM, &g_previousTerminate, nullptr);
 }
 
-bool InterruptWatch::Requested() { return g_signal != 0; }
+bool InterruptWatch::Requested() {
+    return g_signal != 0;
+}
 
-int InterruptWatch::Signal() { return g_signal; }
+int InterruptWatch::Signal() {
+    return g_signal;
+}
 
 } // namespace capture

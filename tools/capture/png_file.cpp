@@ -1,13 +1,13 @@
 #include "png_file.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <png.h>
 #include <system_error>
 #include <vector>
+#include <zlib.h>
 
 namespace capture {
 namespace {
@@ -22,7 +22,7 @@ std::string Describe(const std::filesystem::path& path, const std::string& what)
 }
 
 // libpng reports errors through longjmp; everything it may skip is plain data owned by the caller.
-bool Encode(std::FILE* file, const gpu::Image& image, int compressionLevel) {
+bool Encode(std::FILE* file, const gpu::Image& image, PngCompression compression) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
@@ -35,10 +35,18 @@ bool Encode(std::FILE* file, const gpu::Image& image, int compressionLevel) {
         return false;
     }
     png_init_io(png, file);
-    png_set_compression_level(png, compressionLevel);
-    // The Sub and Up filters do nearly all the work on rendered pictures, at a fraction of the cost
-    // of trying all five per row.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
+    if (compression == PngCompression::Fast) {
+        // On the demo's star fields the Up filter with run-length matching is the cheapest setting
+        // and still smaller than zlib's default search: on a 1280 x 720 frame, 26 ms and 763 kB
+        // against 34 ms and 813 kB for Sub and Up with the default strategy at level 1, and 140 ms
+        // and 697 kB for libpng's defaults (bench/capture).
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    } else {
+        png_set_compression_level(png, 9);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    }
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -55,7 +63,8 @@ bool Encode(std::FILE* file, const gpu::Image& image, int compressionLevel) {
 
 } // namespace
 
-bool WritePng(const std::filesystem::path& path, const gpu::Image& image, int compressionLevel, std::string* error) {
+bool WritePng(const std::filesystem::path& path, const gpu::Image& image, PngCompression compression,
+              std::string* error) {
     if (image.width == 0 || image.height == 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
         *error = Describe(path, "the picture is empty");
@@ -70,7 +79,7 @@ bool WritePng(const std::filesystem::path& path, const gpu::Image& image, int co
         return false;
     }
     errno = 0;
-    const bool encoded = Encode(file.get(), image, compressionLevel);
+    const bool encoded = Encode(file.get(), image, compression);
     const bool flushed = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
     int savedErrno = errno;
     const bool closed = std::fclose(file.release()) == 0;

@@ -7,15 +7,15 @@
 
 namespace capture {
 
-// zlib levels: 1 is the fastest and about as small for the demo's pictures as the default 6, which
-// takes several times as long (see bench/capture); 9 is for a single snapshot.
-inline constexpr int kSequenceCompression = 1;
-inline constexpr int kSnapshotCompression = 6;
+// How hard to compress: a sequence as fast as zlib goes (still smaller than zlib's default level on
+// the demo's pictures), a single snapshot as small as it gets.
+enum class PngCompression { Fast, Small };
 
 // Writes the presented image as an 8-bit RGB PNG (the window shows no alpha, so neither does the
 // file). The file appears complete or not at all: it is written beside its name and renamed into
 // place. False with a one-line reason in `error` on any failure.
-bool WritePng(const std::filesystem::path& path, const gpu::Image& image, int compressionLevel, std::string* error);
+bool WritePng(const std::filesystem::path& path, const gpu::Image& image, PngCompression compression,
+              std::string* error);
 
 // Reads an 8-bit RGB or RGBA PNG into rows top first with four bytes per pixel (alpha 255 when the
 // file has none). False when the file is missing or not such a PNG.

@@ -56,11 +56,14 @@ bool CheckWritableFile(const std::filesystem::path& file, std::string* error) {
     return true;
 }
 
-bool SnapshotSink::Begin(std::string* error) { return CheckWritableFile(m_file, error); }
+bool SnapshotSink::Begin(std::string* error) {
+    return CheckWritableFile(m_file, error);
+}
 
-bool SnapshotSink::Write(std::int64_t, gpu::Image picture, std::span<const std::int16_t>, std::string* error) {
+bool SnapshotSink::Write(std::int64_t, gpu::Image picture, std::span<const std::int16_t>,
+                         std::string* error) {
     const std::int64_t start = ThreadProcessorNanoseconds();
-    m_written = WritePng(m_file, picture, kSnapshotCompression, error);
+    m_written = WritePng(m_file, picture, PngCompression::Small, error);
     m_encodingSeconds += static_cast<double>(ThreadProcessorNanoseconds() - start) * 1e-9;
     return m_written;
 }
@@ -75,7 +78,9 @@ bool SnapshotSink::Finish(std::string* error) {
 SequenceSink::SequenceSink(std::filesystem::path directory, std::uint32_t sampleRate, unsigned workers)
     : m_directory(std::move(directory)), m_sampleRate(sampleRate), m_workerCount(workers) {}
 
-SequenceSink::~SequenceSink() { StopWorkers(); }
+SequenceSink::~SequenceSink() {
+    StopWorkers();
+}
 
 bool SequenceSink::Begin(std::string* error) {
     if (!PrepareDirectory(m_directory, error) ||
@@ -93,14 +98,17 @@ bool SequenceSink::Begin(std::string* error) {
     return true;
 }
 
-gpu::Image SequenceSink::AcquirePicture() { return std::move(*m_free.Pop()); }
+gpu::Image SequenceSink::AcquirePicture() {
+    return std::move(*m_free.Pop());
+}
 
 void SequenceSink::Work() {
     while (std::optional<Job> job = m_jobs.Pop()) {
         if (!m_failed) {
             const std::int64_t start = ThreadProcessorNanoseconds();
             std::string error;
-            if (!WritePng(m_directory / FrameFileName(job->index), job->picture, kSequenceCompression, &error)) {
+            if (!WritePng(m_directory / FrameFileName(job->index), job->picture, PngCompression::Fast,
+                          &error)) {
                 Fail(error);
             }
             m_encodingNanoseconds += ThreadProcessorNanoseconds() - start;
@@ -135,7 +143,7 @@ bool SequenceSink::Write(std::int64_t index, gpu::Image picture, std::span<const
     }
     if (m_workerCount == 0) {
         const std::int64_t start = ThreadProcessorNanoseconds();
-        if (!WritePng(m_directory / FrameFileName(index), picture, kSequenceCompression, error)) {
+        if (!WritePng(m_directory / FrameFileName(index), picture, PngCompression::Fast, error)) {
             Fail(*error);
         }
         m_encodingNanoseconds += ThreadProcessorNanoseconds() - start;
@@ -175,6 +183,8 @@ bool SequenceSink::Finish(std::string* error) {
     return true;
 }
 
-double SequenceSink::EncodingSeconds() const { return static_cast<double>(m_encodingNanoseconds.load()) * 1e-9; }
+double SequenceSink::EncodingSeconds() const {
+    return static_cast<double>(m_encodingNanoseconds.load()) * 1e-9;
+}
 
 } // namespace capture

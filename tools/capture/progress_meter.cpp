@@ -11,7 +11,7 @@ constexpr double kLineInterval = 5.0;
 constexpr int kBarWidth = 30;
 
 struct Figures {
-    double rate = 0.0;        // frames per second of capture
+    double rate = 0.0; // frames per second of capture
     std::string left = "--:--";
     int percent = 0;
 };
@@ -23,7 +23,8 @@ Figures Measure(std::int64_t done, std::int64_t total, double elapsed) {
     }
     if (done > 0 && elapsed > 0.0) {
         figures.rate = static_cast<double>(done) / elapsed;
-        figures.left = FormatDuration(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / figures.rate);
+        figures.left =
+            FormatDuration(static_cast<double>(std::max<std::int64_t>(total - done, 0)) / figures.rate);
     }
     return figures;
 }
@@ -49,17 +50,19 @@ std::string FormatDuration(double seconds) {
 
 std::string ProgressBarLine(std::int64_t done, std::int64_t total, double elapsed, int width) {
     const Figures figures = Measure(done, total, elapsed);
-    const int filled = total > 0 ? static_cast<int>(width * std::clamp<std::int64_t>(done, 0, total) / total) : 0;
+    const int filled =
+        total > 0 ? static_cast<int>(width * std::clamp<std::int64_t>(done, 0, total) / total) : 0;
     return "[" + std::string(static_cast<std::size_t>(filled), '#') +
-           std::string(static_cast<std::size_t>(width - filled), '.') + "] " + std::to_string(figures.percent) +
-           "%  " + std::to_string(done) + "/" + std::to_string(total) + " frames  " + Fixed(figures.rate) +
-           " frames/s  " + figures.left + " left";
+           std::string(static_cast<std::size_t>(width - filled), '.') + "] " +
+           std::to_string(figures.percent) + "%  " + std::to_string(done) + "/" + std::to_string(total) +
+           " frames  " + Fixed(figures.rate) + " frames/s  " + figures.left + " left";
 }
 
 std::string ProgressTextLine(std::int64_t done, std::int64_t total, double elapsed) {
     const Figures figures = Measure(done, total, elapsed);
     return "demo-capture: " + std::to_string(done) + " of " + std::to_string(total) + " frames (" +
-           std::to_string(figures.percent) + "%), " + Fixed(figures.rate) + " frames/s, " + figures.left + " left";
+           std::to_string(figures.percent) + "%), " + Fixed(figures.rate) + " frames/s, " + figures.left +
+           " left";
 }
 
 ProgressMeter::ProgressMeter(std::FILE* stream, bool terminal, std::int64_t total)

@@ -31,7 +31,9 @@ std::uint32_t Get32(const std::uint8_t* at) {
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-std::uint16_t Get16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint16_t Get16(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
 
 std::string Describe(const std::filesystem::path& path, int error) {
     return "cannot write " + path.string() + ": " + std::strerror(error);
@@ -79,7 +81,8 @@ bool WavWriter::WriteHeader() {
     Put16(header.data() + 34, 16);
     std::memcpy(header.data() + 36, "data", 4);
     Put32(header.data() + 40, data);
-    return std::fseek(m_file, 0, SEEK_SET) == 0 && std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
+    return std::fseek(m_file, 0, SEEK_SET) == 0 &&
+           std::fwrite(header.data(), 1, header.size(), m_file) == header.size();
 }
 
 bool WavWriter::Append(std::span<const std::int16_t> samples, std::string* error) {
@@ -126,8 +129,10 @@ bool WavWriter::Close(std::string* error) {
 
 bool ReadWav(const std::filesystem::path& path, WavContents* contents) {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
         return false;
     }
     bool haveFormat = false;

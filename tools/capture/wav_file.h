@@ -18,7 +18,8 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    bool Open(const std::filesystem::path& path, std::uint32_t sampleRate, std::uint16_t channels, std::string* error);
+    bool Open(const std::filesystem::path& path, std::uint32_t sampleRate, std::uint16_t channels,
+              std::string* error);
     // Interleaved samples, a whole number of sample frames.
     bool Append(std::span<const std::int16_t> samples, std::string* error);
     bool Close(std::string* error);
