@@ -26,12 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using capture::CaptureOutcome;
+using capture_test::BuildDirectory;
+using capture_test::SourceDirectory;
 using testing_support::ScopedWorkingDirectory;
-
-fs::path BuildDirectory() {
-    const char* build = std::getenv("DEMO_BUILD_DIR");
-    return build != nullptr ? fs::path(build) : fs::path(".");
-}
 
 // The music as the decoder gives it, from the file the archive was packed from.
 std::vector<std::int16_t> DecodedMusic() {
@@ -175,12 +172,10 @@ TEST(DemoCapture, OverlayIsDrawnOnRequestFromTheFilesOfTheWorkingDirectory) {
     EXPECT_FALSE(fs::exists("hud.png"));
 
     // What scripts/stage.sh puts in build/run.
-    const char* source = std::getenv("DEMO_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
     fs::create_directories("data");
     fs::create_directories("source");
     fs::create_directory_symlink(BuildDirectory() / "data" / "font", "data/font");
-    fs::create_directory_symlink(fs::path(source) / "source" / "HUD", "source/HUD");
+    fs::create_directory_symlink(SourceDirectory() / "source" / "HUD", "source/HUD");
     for (const char* option : {"--hud", ""}) {
         std::vector<std::string> arguments = {
             "--snapshot", "10", "-o", *option ? "hud.png" : "plain.png", "--size", "320x180", "--fps", "5"};

@@ -11,6 +11,7 @@
 #include "headless_demo.h"
 #include "image_compare.h"
 #include "png_file.h"
+#include "program_runner.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +23,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using capture_test::BuildDirectory;
 using capture_test::Compare;
 using capture_test::Exceeds;
 using capture_test::MeanColour;
+using capture_test::SourceDirectory;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180; // 16:9, the aspect ratio of the default capture size: the same timings
@@ -53,16 +56,6 @@ private:
     std::set<std::int64_t> m_wanted;
     gpu::Image m_spare;
 };
-
-fs::path SourceDirectory() {
-    const char* source = std::getenv("DEMO_SOURCE_DIR");
-    return source != nullptr ? fs::path(source) : fs::path(".");
-}
-
-fs::path BuildDirectory() {
-    const char* build = std::getenv("DEMO_BUILD_DIR");
-    return build != nullptr ? fs::path(build) : fs::path(".");
-}
 
 struct Moment {
     capture::Microseconds time;

@@ -23,9 +23,16 @@ std::string Slurp(const std::filesystem::path& file) {
 
 } // namespace
 
+std::filesystem::path SourceDirectory() {
+    return CAPTURE_TEST_SOURCE_DIR;
+}
+
+std::filesystem::path BuildDirectory() {
+    return CAPTURE_TEST_BUILD_DIR;
+}
+
 std::filesystem::path CaptureProgram() {
-    const char* build = std::getenv("DEMO_BUILD_DIR");
-    return std::filesystem::path(build != nullptr ? build : ".") / "demo-capture";
+    return BuildDirectory() / "demo-capture";
 }
 
 ProgramRun RunCapture(const std::vector<std::string>& arguments,

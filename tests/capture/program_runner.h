@@ -6,6 +6,10 @@
 
 namespace capture_test {
 
+// The source tree and the build tree these tests were built from.
+std::filesystem::path SourceDirectory();
+std::filesystem::path BuildDirectory();
+
 // build/demo-capture of this build tree.
 std::filesystem::path CaptureProgram();
 
