@@ -10,6 +10,10 @@ bool DemoHost::Frame() {
     if (m_keys->Held(vk::kEscape)) {
         return false;
     }
+    // Before the copy below, so that the debug keys see this frame's presses.
+    if (Settings().debugKeys) {
+        HandleDebugKeys();
+    }
     m_keys->previous = m_keys->current;
 
     AudioVisualSync& clock = m_application->m_avSync;
