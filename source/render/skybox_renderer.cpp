@@ -29,12 +29,10 @@ VS_OUTPUT main(VS_INPUT input)
 {
     VS_OUTPUT output;
 
-    // Only the camera's turn applies: without the translation row the cube stays centred on the
-    // eye wherever the camera is.
-    matrix viewRotationOnly = View;
-    viewRotationOnly._41 = 0.0f;
-    viewRotationOnly._42 = 0.0f;
-    viewRotationOnly._43 = 0.0f;
+    // Only the camera's turn applies: with its translation row (_41, _42, _43) at 0 the cube stays
+    // centred on the eye wherever the camera is. The matrix is built from rows, which every HLSL
+    // compiler gets right (Wine's loses single-element writes to a matrix).
+    matrix viewRotationOnly = matrix(View[0], View[1], View[2], float4(0.0f, 0.0f, 0.0f, View[3].w));
 
     output.Position = mul(mul(float4(input.Position, 1.0f), viewRotationOnly), Projection);
     // The corner's own position is the direction to look up in the cube map.

@@ -408,7 +408,7 @@ TEST_F(SkyboxRendererTest, ShaderFailuresThrowTheirStepsText) {
         const char* message;
         const char* debugOutput; // expected in the debug output, or null
     };
-    const std::string brokenVertex = WithReplaced(kSkyboxVertexShaderText, "viewRotationOnly._43", "viewRotation._43");
+    const std::string brokenVertex = WithReplaced(kSkyboxVertexShaderText, "matrix viewRotationOnly", "matrix viewRotation");
     const std::string brokenPixel =
         WithReplaced(kSkyboxPixelShaderText, "SkyboxTexture.Sample(", "SkyboxTexture.Sampel(");
     const Case cases[] = {

@@ -116,3 +116,19 @@ demo_add_windows_test(audio_tests
 # The Win32 platform layer, its dialog template among this program's resources.
 demo_add_windows_test(win32_platform_tests
     SOURCES ${DEMO_TESTS_DIR}/windows/win32_platform_test.cpp $<TARGET_OBJECTS:demo_resources>)
+
+# The demo's renderers on Direct3D 11, and the shipped content drawn with them.
+set(render ${DEMO_TESTS_DIR}/render)
+demo_add_windows_test(render_tests
+    SOURCES ${render}/render_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
+            ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
+    LIBS windows_zip_pack
+    # Wine's HLSL compiler words its messages without the word "error" that these tests look for
+    # (Direct3D's own compiler writes "error X3004: ...").
+    NOT_UNDER_WINE LightShaderTest.CompileErrorsThrowWithTheCompilersTextOnTheDebugOutput
+                   SkyboxRendererTest.ShaderFailuresThrowTheirStepsText)
+add_library(windows_shipped_scene STATIC ${CMAKE_SOURCE_DIR}/tools/gpu_sample/shipped_scene.cpp)
+target_include_directories(windows_shipped_scene PUBLIC ${CMAKE_SOURCE_DIR}/tools/gpu_sample)
+target_compile_options(windows_shipped_scene PRIVATE ${DEMO_WARNINGS})
+target_link_libraries(windows_shipped_scene PUBLIC demo_core)
+demo_add_windows_test(shipped_content_tests SOURCES ${render}/shipped_content_test.cpp LIBS windows_shipped_scene)

@@ -238,19 +238,24 @@ Result D3dDeviceContext::Map(Resource* resource, std::uint32_t subresource, MapT
     if (resource == nullptr || mapped == nullptr) {
         return kInvalidArg;
     }
-    D3D11_MAPPED_SUBRESOURCE native{};
-    const HRESULT hr =
-        m_context->Map(NativeResource(resource), subresource, static_cast<D3D11_MAP>(type), flags, &native);
+    ID3D11Resource* native = NativeResource(resource);
+    if (m_mapped.count({native, subresource}) != 0) {
+        *mapped = MappedSubresource{};
+        return kInvalidArg;
+    }
+    D3D11_MAPPED_SUBRESOURCE memory{};
+    const HRESULT hr = m_context->Map(native, subresource, static_cast<D3D11_MAP>(type), flags, &memory);
     if (FAILED(hr)) {
         *mapped = MappedSubresource{};
         return FromHresult(hr);
     }
-    *mapped = MappedSubresource{native.pData, native.RowPitch, native.DepthPitch};
+    m_mapped.insert({native, subresource});
+    *mapped = MappedSubresource{memory.pData, memory.RowPitch, memory.DepthPitch};
     return kOk;
 }
 
 void D3dDeviceContext::Unmap(Resource* resource, std::uint32_t subresource) {
-    if (resource != nullptr) {
+    if (resource != nullptr && m_mapped.erase({NativeResource(resource), subresource}) != 0) {
         m_context->Unmap(NativeResource(resource), subresource);
     }
 }

@@ -3,6 +3,8 @@
 #include "gpu/d3d11/d3d11_objects.h"
 
 #include <array>
+#include <set>
+#include <utility>
 
 namespace gpu::d3d11 {
 
@@ -73,6 +75,10 @@ private:
     };
 
     void ReleaseBindings();
+
+    // Subresources mapped now: mapping one again before its unmap is refused, as Direct3D's runtime
+    // does (Wine's would hand out a second pointer).
+    std::set<std::pair<ID3D11Resource*, std::uint32_t>> m_mapped;
 
     ID3D11DeviceContext* m_context;
     InputLayout* m_inputLayout = nullptr;
