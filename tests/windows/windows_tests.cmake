@@ -132,3 +132,17 @@ target_include_directories(windows_shipped_scene PUBLIC ${CMAKE_SOURCE_DIR}/tool
 target_compile_options(windows_shipped_scene PRIVATE ${DEMO_WARNINGS})
 target_link_libraries(windows_shipped_scene PUBLIC demo_core)
 demo_add_windows_test(shipped_content_tests SOURCES ${render}/shipped_content_test.cpp LIBS windows_shipped_scene)
+
+# demo.exe end to end under Wine, each case on an X server of its own: "Die", Escape during the
+# run, and the whole minute with photographs of the screen.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    foreach(case die escape minute)
+        add_test(NAME DemoExe.EndToEnd.${case}
+                 COMMAND ${DEMO_TESTS_DIR}/app/end_to_end/own_display.sh 1280x720
+                         ${DEMO_TESTS_DIR}/windows/demo_end_to_end.sh ${CMAKE_BINARY_DIR} ${case})
+        set_tests_properties(DemoExe.EndToEnd.${case} PROPERTIES
+            ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 300
+            # Alone, so that the photographs follow the demo's clock closely.
+            RUN_SERIAL TRUE)
+    endforeach()
+endif()
