@@ -146,3 +146,18 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
             RUN_SERIAL TRUE)
     endforeach()
 endif()
+
+# The same frames from both builds at the same demo times, compared picture by picture.
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    add_executable(demo_snapshots ${DEMO_TESTS_DIR}/windows/demo_snapshots.cpp
+                   ${CMAKE_SOURCE_DIR}/tools/capture/headless_demo.cpp ${CMAKE_SOURCE_DIR}/tools/capture/frame_timing.cpp
+                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp $<TARGET_OBJECTS:demo_resources>)
+    target_include_directories(demo_snapshots PRIVATE ${CMAKE_SOURCE_DIR}/tools/capture)
+    target_compile_definitions(demo_snapshots PRIVATE DEMO_SWITCHES_OFF)
+    target_compile_options(demo_snapshots PRIVATE ${DEMO_WARNINGS})
+    target_link_libraries(demo_snapshots PRIVATE demo_core ZLIB::ZLIB)
+    add_test(NAME DemoExe.FramesMatchTheLinuxBuild
+             COMMAND ${DEMO_TESTS_DIR}/windows/compare_with_linux.sh ${CMAKE_BINARY_DIR} ${DEMO_HOST_BUILD_DIR})
+    set_tests_properties(DemoExe.FramesMatchTheLinuxBuild PROPERTIES
+        ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
+endif()
