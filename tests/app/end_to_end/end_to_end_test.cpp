@@ -185,3 +185,76 @@ TEST(EndToEnd, DemoRunsItsMinuteAndExitsWithZero) {
 }
 
 } // namespace
+
+namespace {
+
+std::string AddedLine(const std::string& name, int id, const std::string& scene,
+                      const std::string& position) {
+    return "Added GameObject with name: " + name + " and ID: " + std::to_string(id) + " to Scene: " + scene +
+           " spos: " + position + "\n";
+}
+
+struct Row {
+    std::string name;
+    int id;
+    std::string position;
+    std::vector<std::string> components;
+};
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string ObjectTable(const std::vector<Row>& rows) {
+    std::string table = "\nGameObjects\n" + Padded("Name", 32) + Padded("ID", 12) + Padded("Position", 32) +
+                        "\n" + std::string(68, '-') + "\n";
+    for (const Row& row : rows) {
+        table += Padded(row.name, 32) + Padded(std::to_string(row.id), 12) + row.position + "\n";
+        for (const std::string& component : row.components) {
+            table += "    " + component + "\n";
+        }
+    }
+    return table + "\n";
+}
+
+// What one start-up of demo-debug appends to its log: each scene's heading, one line per object
+// added, and the scene's object table.
+std::string ExpectedLog() {
+    const std::vector<std::string> sky = {"TransformComponent", "SkyboxComponent"};
+    const std::vector<std::string> camera = {"TransformComponent", "CameraComponent"};
+    const std::vector<std::string> mars = {"TransformComponent", "MarsComponent"};
+    const std::vector<std::string> ship = {"TransformComponent", "SpaceshipComponent"};
+    const std::vector<Row> scene1 = {{"Skybox", 0, "0 0 0", sky}, {"DefaultCamera", 1, "0 0 -3", camera}};
+    const std::vector<Row> scene2 = {
+        {"Skybox", 2, "0 0 0", sky},          {"DefaultCamera2", 3, "0 0 -1", camera},
+        {"Mars Planet", 4, "-2 0 100", mars}, {"Spaceship 01", 5, "30 0 0", ship},
+        {"Spaceship 03", 6, "34 0 0", ship},  {"Spaceship 04", 7, "34 0 0", ship},
+        {"Spaceship 05", 8, "34 0 0", ship},  {"Spaceship 02", 9, "32 0 0", ship},
+        {"Spaceship 06", 10, "32 0 0", ship},
+    };
+    std::string log = "Emergence\n=========\n\n";
+    for (const Row& row : scene1) {
+        log += AddedLine(row.name, row.id, "Scene01", row.position);
+    }
+    log += ObjectTable(scene1);
+    log += "Awakening\n=========\n\n";
+    for (const Row& row : scene2) {
+        log += AddedLine(row.name, row.id, "Scene02", row.position);
+    }
+    return log + ObjectTable(scene2);
+}
+
+TEST(EndToEnd, DebugBuildLogsBothScenesObjects) {
+    RunFolder folder;
+    DemoProcess demo(folder, "demo-debug");
+    const unsigned long window = StartDemo(demo);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(2s);
+    PressKeys(window, "Escape");
+    const std::optional<int> code = demo.WaitExit(20s);
+    ASSERT_TRUE(code.has_value()) << "Escape did not end demo-debug";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(folder.Read("default-log.txt"), ExpectedLog());
+}
+
+} // namespace

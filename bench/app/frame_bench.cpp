@@ -1,0 +1,143 @@
+// The whole demo's frame as the frame tick runs it (clock advance, every component's update and
+// draw, the fade, the present), on the headless context after the real start-up, with the demo
+// clock stepped by exactly 1/60 s per frame. Per frame: the wall time until the software renderer
+// has finished the image (read back), the CPU time of the demo's thread inside the frame tick (our
+// code and the driver's work on that thread), the CPU time of the whole process (the renderer's
+// threads included) and the heap allocations made inside the frame tick.
+#include "allocation_counter.h"
+#include "app/application.h"
+#include "app/demo_host.h"
+#include "app/demo_settings.h"
+#include "app/render_pass.h"
+#include "archive/archive.h"
+#include "audio/steady_clock.h"
+#include "render/graphics_device.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr std::int64_t kFrameNs = 16666667;
+
+double CpuMilliseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The demo started headless at a size, run up to a moment of its timeline.
+class HeadlessDemo {
+public:
+    HeadlessDemo(int width, int height) {
+        DemoSettings& settings = Settings();
+        settings.width = width;
+        settings.height = height;
+        settings.fullscreen = false;
+        settings.vsync = false;
+        ResetFirstPresentLatch();
+        ResetFadeOutLatch();
+        Mount();
+        m_ok = m_host.CreateApplication();
+    }
+    ~HeadlessDemo() { m_host.Teardown(); }
+    HeadlessDemo(const HeadlessDemo&) = delete;
+    HeadlessDemo& operator=(const HeadlessDemo&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+    // Quarter-second frames up to `seconds` of demo time (the clock starts with the first frame).
+    void RunTo(double seconds) {
+        while (m_ok && Clock().m_demoTime < seconds) {
+            m_now += 250000000;
+            m_host.Frame();
+        }
+    }
+
+    bool Frame() {
+        m_now += kFrameNs;
+        return m_host.Frame();
+    }
+
+    void Finish() { m_host.m_application->m_graphics->m_swapChain->ReadBackPresented(&m_image); }
+
+    AudioVisualSync& Clock() { return m_host.m_application->m_avSync; }
+
+private:
+    std::int64_t m_now = 1000000000;
+    audio::ScopedClockOverride m_clock{[this] { return m_now; }};
+    DemoHost m_host;
+    bool m_ok = false;
+    gpu::Image m_image;
+};
+
+void BM_WholeDemoFrame(benchmark::State& state) {
+    HeadlessDemo demo(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!demo.Ok()) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    demo.RunTo(static_cast<double>(state.range(2)));
+    for (int i = 0; i < 3; ++i) {
+        demo.Frame();
+        demo.Finish();
+    }
+    long allocations = 0;
+    double threadCpuMs = 0.0;
+    double processCpuMs = 0.0;
+    for (auto _ : state) {
+        const long allocationsBefore = AllocationCount();
+        const double processStart = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double threadStart = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+        demo.Frame();
+        threadCpuMs += CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
+        allocations += AllocationCount() - allocationsBefore;
+        demo.Finish();
+        processCpuMs += CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["demo_time_s"] = demo.Clock().m_demoTime;
+    state.counters["thread_cpu_ms"] = threadCpuMs / n;
+    state.counters["process_cpu_ms"] = processCpuMs / n;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / n;
+}
+// At 12 s (planet and moon, the fade's small rest still drawn) and at 40 s (a ship passing close).
+BENCHMARK(BM_WholeDemoFrame)
+    ->Args({1280, 720, 12})
+    ->Args({1280, 720, 40})
+    ->Args({1920, 1080, 12})
+    ->Args({1920, 1080, 40})
+    ->ArgNames({"width", "height", "at_s"})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+// With a frame count as its only argument: start at 1280 x 720, run to 40 s, say so on standard
+// error with the time taken, then run that many frames and stop. For a profiler started with a
+// delay (perf record -D), so that only the steady frames are sampled.
+int main(int argc, char** argv) {
+    if (argc == 2 && argv[1][0] != '-') {
+        const auto start = std::chrono::steady_clock::now();
+        HeadlessDemo demo(1280, 720);
+        demo.RunTo(40.0);
+        const auto ready = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "steady after %lld ms\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ready).count()));
+        for (int i = std::atoi(argv[1]); i > 0; --i) {
+            demo.Frame();
+            demo.Finish();
+        }
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
