@@ -1,6 +1,12 @@
-#include "platform/config_dialog.h"
+#include "platform/config_dialog_gtk.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <gtk/gtk.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -37,7 +43,7 @@ void DrainEvents() {
 
 } // namespace
 
-ConfigDialogAnswer RunConfigDialog(const ConfigDialogContent& content) {
+ConfigDialogAnswer RunConfigDialogInThisProcess(const ConfigDialogContent& content) {
     ConfigDialogAnswer answer;
     if (!gtk_init_check(nullptr, nullptr)) {
         return answer;
@@ -100,6 +106,100 @@ ConfigDialogAnswer RunConfigDialog(const ConfigDialogContent& content) {
     gtk_widget_destroy(dialog);
     DrainEvents();
     return answer;
+}
+
+namespace {
+
+// The answer as the dialog's process hands it over: result, the two boxes, whether an entry is
+// selected, then the entry's text.
+std::string Encode(const ConfigDialogAnswer& answer) {
+    std::string bytes;
+    bytes += static_cast<char>(answer.result);
+    bytes += static_cast<char>(answer.fullscreen ? 1 : 0);
+    bytes += static_cast<char>(answer.vsync ? 1 : 0);
+    bytes += static_cast<char>(answer.selectedEntry ? 1 : 0);
+    if (answer.selectedEntry) {
+        bytes += *answer.selectedEntry;
+    }
+    return bytes;
+}
+
+ConfigDialogAnswer Decode(const std::string& bytes) {
+    ConfigDialogAnswer answer;
+    if (bytes.size() < 4 ||
+        static_cast<unsigned char>(bytes[0]) > static_cast<unsigned char>(DialogResult::Failed)) {
+        return answer; // the dialog's process ended without answering
+    }
+    answer.result = static_cast<DialogResult>(bytes[0]);
+    answer.fullscreen = bytes[1] != 0;
+    answer.vsync = bytes[2] != 0;
+    if (bytes[3] != 0) {
+        answer.selectedEntry = bytes.substr(4);
+    }
+    return answer;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ReadAll(int fd) {
+    std::string bytes;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
+
+// GTK cannot be shut down once started: its display connection, font and theme caches and
+// worker threads would stay in the demo's process for the whole demo. The dialog therefore runs in
+// a process of its own, which hands the answer back and ends.
+ConfigDialogAnswer RunConfigDialog(const ConfigDialogContent& content) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return RunConfigDialogInThisProcess(content);
+    }
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return RunConfigDialogInThisProcess(content);
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        const bool sent = WriteAll(channel[1], Encode(RunConfigDialogInThisProcess(content)));
+        ::close(channel[1]);
+        std::fflush(nullptr);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const std::string bytes = ReadAll(channel[0]);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return Decode(bytes);
 }
 
 } // namespace platform

@@ -25,7 +25,7 @@ public:
     VideoSession() : m_ok(sdl::StartVideo()) {}
     ~VideoSession() {
         if (m_ok) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            sdl::StopVideo();
         }
     }
     VideoSession(const VideoSession&) = delete;

@@ -12,5 +12,7 @@ WindowProcedure ClassProcedure();
 // invisible off-screen driver when the display refuses the connection. False, with the reason in
 // SDL's error text, when there is none.
 bool StartVideo();
+// Stops the video subsystem; when no other part of SDL is in use, SDL as a whole shuts down too.
+void StopVideo();
 
 } // namespace platform::sdl

@@ -38,13 +38,20 @@ WindowProcedure ClassProcedure() {
     return State().procedure;
 }
 
+void StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
+}
+
 bool StartVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;
     }
     const std::string driver = SDL_GetCurrentVideoDriver();
     if (driver == "offscreen" || driver == "dummy") {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        StopVideo();
         SDL_SetError("no display to show a window on");
         return false;
     }
@@ -74,7 +81,7 @@ void UnregisterWindowClass(const char16_t*, ModuleHandle) {
         return;
     }
     State() = WindowClassState{};
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl::StopVideo();
 }
 
 std::string WindowSystemError() {

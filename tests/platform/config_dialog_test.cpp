@@ -1,5 +1,6 @@
-#include "platform/config_dialog.h"
+#include "platform/config_dialog_gtk.h"
 
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -92,7 +93,7 @@ platform::ConfigDialogAnswer RunAnswered(const platform::ConfigDialogContent& co
             return G_SOURCE_REMOVE;
         },
         nullptr);
-    return platform::RunConfigDialog(content);
+    return platform::RunConfigDialogInThisProcess(content);
 }
 
 class ConfigDialogTest : public ::testing::Test {
@@ -182,6 +183,41 @@ TEST_F(ConfigDialogTest, AnEmptyListAnswersWithoutAnEntry) {
     EXPECT_FALSE(answer.selectedEntry.has_value());
     EXPECT_FALSE(answer.fullscreen);
     EXPECT_TRUE(answer.vsync);
+}
+
+} // namespace
+
+namespace {
+
+// The demo runs the dialog in a process of its own. This process stays without GTK: the answer
+// given in the other process (by the same timer, which that process inherits) comes back whole.
+TEST(ConfigDialogProcess, TheAnswerComesBackFromTheDialogsOwnProcess) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display";
+    }
+    static bool s_answered = false;
+    const guint timer = g_timeout_add(
+        20,
+        [](gpointer) -> gboolean {
+            const DialogWidgets dialog = FindDialog();
+            if (dialog.window == nullptr || !gtk_widget_get_mapped(GTK_WIDGET(dialog.window))) {
+                return G_SOURCE_CONTINUE;
+            }
+            gtk_combo_box_set_active(GTK_COMBO_BOX(dialog.modes), 1);
+            gtk_toggle_button_set_active(dialog.vsync, FALSE);
+            gtk_button_clicked(dialog.demo);
+            s_answered = true;
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    const platform::ConfigDialogAnswer answer =
+        platform::RunConfigDialog({{"1920x1080 @ 60.00Hz", "1280x720 @ 60.00Hz"}, 0, true, true});
+    EXPECT_FALSE(s_answered) << "the dialog ran in the other process";
+    g_source_remove(timer);
+    EXPECT_EQ(answer.result, platform::DialogResult::Demo);
+    EXPECT_EQ(answer.selectedEntry, "1280x720 @ 60.00Hz");
+    EXPECT_TRUE(answer.fullscreen);
+    EXPECT_FALSE(answer.vsync);
 }
 
 } // namespace
