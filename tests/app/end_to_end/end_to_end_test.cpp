@@ -164,7 +164,7 @@ TEST(EndToEnd, DemoRunsItsMinuteAndExitsWithZero) {
             EXPECT_GT(planet, 0.02) << "the planet has risen, t = " << t;
         } else if (t > 38.0 && t < 44.0) {
             planetBeforeSwing = std::min(planetBeforeSwing, planet);
-        } else if (t > 48.5 && t < 51.0) {
+        } else if (t > 49.5 && t < 51.0) {
             planetAfterSwing = std::max(planetAfterSwing, planet);
         } else if (t > 57.5) {
             EXPECT_LT(mean, 1.0) << "black at the end, t = " << t;
