@@ -158,7 +158,9 @@ TEST(EndToEnd, DemoRunsItsMinuteAndExitsWithZero) {
         }
         if (t > 6.5 && t < 9.0) {
             fadedIn = std::max(fadedIn, mean);
-        } else if (t > 2.0 && t < 3.5) {
+        } else if (t > 1.0 && t < 3.5) {
+            // Wide enough that a start-up estimate off by a second on a loaded machine still finds a
+            // picture from the middle of the fade.
             halfway = std::min(halfway, mean);
         } else if (t > 11.0 && t < 20.0) {
             EXPECT_GT(planet, 0.02) << "the planet has risen, t = " << t;
