@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds demo-debug with AddressSanitizer and UndefinedBehaviorSanitizer (clang) into build/sanitize
-# and runs it on an X server of its own: "Demo" pressed in the dialog, the given seconds of demo time
-# (default 20) after the first frame, then Escape. Fails when the demo does not exit with 0 or a
+# and runs it on an X server of its own: "Demo" pressed in the dialog, the debug keys tried, the given
+# seconds of demo time (default 20), then Escape. Fails when the demo does not exit with 0 or a
 # sanitizer reports anything; the reports are kept in build/sanitize/reports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +47,9 @@ code=0
         sleep 1
     done
     echo "first frame after $(( $(date +%s) - started )) s; running '"$seconds"' s of demo time"
+    # The debug keys first: scene 1 and back to scene 2 (which restarts the clock), the hand-turned
+    # camera, a pause and a resume, then the demo runs on for the given time.
+    xdotool windowfocus --sync "$window" key --delay 400 F1 F2 F3 d a F3 space space
     sleep '"$seconds"'
     xdotool windowfocus --sync "$window" key Escape
     wait $pid
