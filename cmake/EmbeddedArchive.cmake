@@ -17,8 +17,8 @@ if(DEMO_CONTENT_TARGETS)
     add_dependencies(archive ${DEMO_CONTENT_TARGETS})
 endif()
 
-add_library(demo_resources OBJECT ${CMAKE_SOURCE_DIR}/source/platform/embedded_resources.S)
+add_library(demo_resources OBJECT ${CMAKE_SOURCE_DIR}/source/platform/posix/embedded_resources.S)
 target_compile_definitions(demo_resources PRIVATE DEMO_ARCHIVE_PATH="${DEMO_ARCHIVE}")
-set_source_files_properties(${CMAKE_SOURCE_DIR}/source/platform/embedded_resources.S
+set_source_files_properties(${CMAKE_SOURCE_DIR}/source/platform/posix/embedded_resources.S
     PROPERTIES OBJECT_DEPENDS ${DEMO_ARCHIVE})
 add_dependencies(demo_resources archive)

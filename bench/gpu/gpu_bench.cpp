@@ -3,7 +3,7 @@
 // shipped content (time, CPU time of the drawing thread, heap allocations), and creating and
 // decoding the demo's BC7 sky cube.
 #include "gpu/bc_decode.h"
-#include "gpu/gl_driver_decode.h"
+#include "gpu/gl/gl_driver_decode.h"
 #include "gpu/shader_compiler.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"

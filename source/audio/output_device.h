@@ -1,5 +1,10 @@
 #pragma once
 
+// The audio layer's contract with the platform: the output device (this file) and the rate converter
+// (rate_converter.h). Beside it, what every backend shares: the MP3 decoder, the stream layer, the
+// music stream, the audio-visual clock and our own sinc converter. The backends: sdl/ (SDL audio,
+// Linux) and win32/ (waveOut, Windows).
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

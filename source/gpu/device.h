@@ -1,5 +1,10 @@
 #pragma once
 
+// The graphics layer's contract: the device, its immediate context and swap chain (this file), the
+// descriptions of what they create (descriptors.h), the objects (objects.h) and results (result.h).
+// Beside it, what every backend shares: formats, block decoders and the HLSL route through SPIR-V
+// (shader_*). The backends: gl/ (OpenGL 4.5, Linux) and d3d11/ (Direct3D 11, Windows).
+
 #include "gpu/descriptors.h"
 #include "gpu/objects.h"
 #include "gpu/result.h"

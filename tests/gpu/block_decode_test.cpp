@@ -3,8 +3,8 @@
 #include "headless_fixture.h"
 
 #include "gpu/bc_decode.h"
-#include "gpu/gl_driver_decode.h"
-#include "gpu/gl_formats.h"
+#include "gpu/gl/gl_driver_decode.h"
+#include "gpu/gl/gl_formats.h"
 
 #include <gtest/gtest.h>
 

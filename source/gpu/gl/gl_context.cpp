@@ -1,4 +1,4 @@
-#include "gpu/gl_context.h"
+#include "gpu/gl/gl_context.h"
 
 #include "platform/console.h"
 

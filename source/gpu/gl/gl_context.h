@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gpu/device.h"
-#include "gpu/gl_objects.h"
+#include "gpu/gl/gl_objects.h"
 
 namespace gpu {
 

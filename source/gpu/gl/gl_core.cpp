@@ -1,6 +1,6 @@
-#include "gpu/gl_core.h"
+#include "gpu/gl/gl_core.h"
 
-#include "gpu/gl_objects.h"
+#include "gpu/gl/gl_objects.h"
 #include "platform/console.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gpu/gl_api.h"
-#include "gpu/gl_surface.h"
+#include "gpu/gl/gl_api.h"
+#include "gpu/gl/gl_surface.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gpu/device.h"
-#include "gpu/gl_context.h"
+#include "gpu/gl/gl_context.h"
 
 namespace gpu {
 

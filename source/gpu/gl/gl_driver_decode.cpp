@@ -1,4 +1,4 @@
-#include "gpu/gl_driver_decode.h"
+#include "gpu/gl/gl_driver_decode.h"
 
 namespace gpu {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gpu/gl_formats.h"
+#include "gpu/gl/gl_formats.h"
 
 #include <cstddef>
 #include <cstdint>

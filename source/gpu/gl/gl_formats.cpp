@@ -1,4 +1,4 @@
-#include "gpu/gl_formats.h"
+#include "gpu/gl/gl_formats.h"
 
 namespace gpu {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gpu/format.h"
-#include "gpu/gl_api.h"
+#include "gpu/gl/gl_api.h"
 
 namespace gpu {
 

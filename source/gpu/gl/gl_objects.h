@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gpu/device.h"
-#include "gpu/gl_core.h"
-#include "gpu/gl_formats.h"
+#include "gpu/gl/gl_core.h"
+#include "gpu/gl/gl_formats.h"
 #include "gpu/shader_bytecode.h"
 
 #include <cstdint>

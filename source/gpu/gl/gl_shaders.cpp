@@ -1,4 +1,4 @@
-#include "gpu/gl_objects.h"
+#include "gpu/gl/gl_objects.h"
 
 #include "platform/console.h"
 

@@ -1,4 +1,4 @@
-#include "gpu/gl_surface.h"
+#include "gpu/gl/gl_surface.h"
 
 #include "platform/console.h"
 

@@ -1,7 +1,7 @@
-#include "gpu/gl_objects.h"
+#include "gpu/gl/gl_objects.h"
 
 #include "gpu/bc_decode.h"
-#include "gpu/gl_driver_decode.h"
+#include "gpu/gl/gl_driver_decode.h"
 
 #include <algorithm>
 #include <cstring>

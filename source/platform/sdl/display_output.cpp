@@ -1,5 +1,5 @@
 #include "platform/display_output.h"
-#include "platform/sdl_video.h"
+#include "platform/sdl/video.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "platform/message_pump.h"
-#include "platform/sdl_video.h"
-#include "platform/virtual_keys_sdl.h"
+#include "platform/sdl/video.h"
+#include "platform/sdl/virtual_keys.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/virtual_keys_sdl.h"
+#include "platform/sdl/virtual_keys.h"
 
 #include <array>
 #include <utility>

@@ -1,5 +1,5 @@
 #include "platform/console.h"
-#include "platform/sdl_video.h"
+#include "platform/sdl/video.h"
 #include "platform/window.h"
 
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "platform/config_dialog_gtk.h"
+#include "platform/sdl/config_dialog_gtk.h"
 
 #include <cstdlib>
 #include <functional>
