@@ -1,9 +1,11 @@
 include_guard(GLOBAL)
 
-# demo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [WORKING_DIRECTORY <dir>])
-# One GoogleTest executable per test area; every test is registered with CTest.
+# demo_add_test(<name> SOURCES <files...> [LIBS <libs...>] [WORKING_DIRECTORY <dir>] [OWN_DISPLAY])
+# One GoogleTest executable per test area; every test is registered with CTest. OWN_DISPLAY runs each
+# test (and the listing of the tests) on an X server of its own, so that tests of windows and
+# displays run the same under the test command and under plain ctest on a machine without one.
 function(demo_add_test name)
-    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_DISPLAY" "WORKING_DIRECTORY" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp
                            ${CMAKE_SOURCE_DIR}/tests/support/message_capture.cpp)
     target_compile_definitions(${name} PRIVATE DEMO_SWITCHES_OFF)
@@ -13,6 +15,10 @@ function(demo_add_test name)
     set(workdir ${CMAKE_BINARY_DIR})
     if(ARG_WORKING_DIRECTORY)
         set(workdir ${ARG_WORKING_DIRECTORY})
+    endif()
+    if(ARG_OWN_DISPLAY)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                              "${CMAKE_SOURCE_DIR}/tests/app/end_to_end/own_display.sh;1920x1080")
     endif()
     include(GoogleTest)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${workdir} DISCOVERY_TIMEOUT 60

@@ -4,7 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+# Only the two executables and what they carry: the tests, benchmarks and tools wait for the test command.
+"$root/scripts/build.sh" demo demo-debug
 "$root/scripts/stage.sh"
 cd "$root/build/run"
 exec ./demo "$@"

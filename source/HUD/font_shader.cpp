@@ -1,6 +1,7 @@
 #include "HUD/font_shader.h"
 
 #include "gpu/shader_compiler.h"
+#include "platform/console.h"
 
 #include <cfloat>
 #include <cstring>
@@ -155,10 +156,15 @@ void FontShader::Release() {
 
 void WriteShaderErrors(gpu::Blob* message, platform::WindowHandle window, const std::string& shaderFileName) {
     if (message != nullptr) {
+        const std::string_view text(static_cast<const char*>(message->GetBufferPointer()), message->GetBufferSize());
         std::ofstream file(kShaderErrorFileName, std::ios::out | std::ios::trunc | std::ios::binary);
-        file.write(static_cast<const char*>(message->GetBufferPointer()),
-                   static_cast<std::streamsize>(message->GetBufferSize()));
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
+        if (!file) {
+            // A read-only working folder: the compiler's words still reach whoever is looking.
+            platform::DebugOutput(std::string("Could not write ") + kShaderErrorFileName + "; the compiler said:\n");
+            platform::DebugOutput(text);
+        }
         message->Release();
     }
     platform::ShowMessage(window, "Error compiling shader.  Check shader-error.txt for message.", shaderFileName);

@@ -39,6 +39,12 @@ bool DemoHost::StartUp() {
     }
     m_window = platform::CreateDemoWindow(m_className, m_className, x, y, settings.width, settings.height,
                                           m_instance);
+    if (m_window == nullptr) {
+        // Without its window the demo would play its music over nothing, with no way to end it early:
+        // as fatal as a class that cannot be registered.
+        platform::ShowMessage(nullptr, "Could not open a window: " + platform::WindowSystemError(), "Error");
+        return false;
+    }
     platform::ShowAndFocus(m_window);
     platform::ShowCursor(false);
     MarkStartupStep(StartupStep::Window);

@@ -11,7 +11,7 @@ class Application;
 class MarsComponent : public DrawComponent {
 public:
     // The rise: from kRiseStartTime on, over kRiseSeconds, from kRiseFrom units below the scripted
-    // height to kRiseDepth below it.
+    // height, kRiseTravel units up (to kRiseFrom + kRiseTravel).
     static constexpr float kRiseStartTime = 4.25f;
     static constexpr float kRiseSeconds = 5.0f;
     static constexpr float kRiseFrom = -200.0f;

@@ -39,7 +39,11 @@ void SkyboxComponent::Update(float deltaTime, float demoTime) {
     GraphicsDevice* graphics = m_app->m_graphics;
     gpu::DeviceContext* context = graphics != nullptr ? graphics->m_context : nullptr;
     if (context != nullptr) {
-        if (graphics->m_noDepthWriteState == nullptr) {
+        // Said once per process: the sky is the first object of both scenes, so a modal box every
+        // frame would stop the demo.
+        static bool missingStateReported = false;
+        if (graphics->m_noDepthWriteState == nullptr && !missingStateReported) {
+            missingStateReported = true;
             platform::ShowMessage(nullptr, "m_noDepthWriteState == nullptr", "Error");
         }
         // A missing state binds the default one: the sky then writes depth, which costs nothing

@@ -139,4 +139,20 @@ TEST(WriteShaderErrors, ReplacesTheErrorFileWithEveryByteOfTheMessage) {
     EXPECT_EQ(capture.Messages(), expected);
 }
 
+TEST(WriteShaderErrors, ACompilerMessageThatCannotBeWrittenGoesToTheDebugOutput) {
+    ScopedWorkingDirectory dir;
+    std::filesystem::create_directory(kShaderErrorFileName); // a file of that name cannot be created
+    const std::string message = "font.ps(3,1): error X3000: syntax error";
+    gpu::Blob* blob = nullptr;
+    ASSERT_EQ(gpu::CreateBlob(message.data(), message.size(), &blob), gpu::kOk);
+    MessageCapture capture;
+    testing::internal::CaptureStderr();
+    WriteShaderErrors(blob, kWindow, "some/shader.ps");
+    const std::string debugOutput = testing::internal::GetCapturedStderr();
+    EXPECT_NE(debugOutput.find(message), std::string::npos) << debugOutput;
+    EXPECT_NE(debugOutput.find(kShaderErrorFileName), std::string::npos) << debugOutput;
+    const std::vector<ShownMessage> expected = {{kWindow, kCompileErrorText, "some/shader.ps"}};
+    EXPECT_EQ(capture.Messages(), expected);
+}
+
 } // namespace

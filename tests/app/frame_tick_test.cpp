@@ -383,7 +383,15 @@ TEST(WindowProcedure, KeysGoToTheCurrentHostsTableAndClosingPostsTheQuit) {
     EXPECT_TRUE(DemoWindowProcedure({MessageKind::KeyUp, vk::kEscape}));
     EXPECT_EQ(host.m_keys->current[vk::kEscape], 0);
     EXPECT_EQ(host.m_keys->current[vk::kF1 + 2], 1);
-    EXPECT_TRUE(DemoWindowProcedure({MessageKind::KeyDown, 300})) << "a code beyond the table is ignored";
+    // A code beyond the table is taken and ignored: neither half of the table changes, whatever
+    // lies next to it in memory.
+    const KeyState before = *host.m_keys;
+    for (const int outside : {256, 300, -1, 0x7FFFFFFF}) {
+        EXPECT_TRUE(DemoWindowProcedure({MessageKind::KeyDown, outside})) << outside;
+        EXPECT_TRUE(DemoWindowProcedure({MessageKind::KeyUp, outside})) << outside;
+    }
+    EXPECT_EQ(host.m_keys->current, before.current);
+    EXPECT_EQ(host.m_keys->previous, before.previous);
     for (const MessageKind kind : {MessageKind::Close, MessageKind::Destroy}) {
         EXPECT_TRUE(DemoWindowProcedure({kind, 0}));
         platform::Message message;

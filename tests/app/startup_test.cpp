@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "test_archive.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -70,6 +71,9 @@ bool NothingLeft(const Application& app) {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The cases expect exactly the messages of the failure they make: a machine without a sound
+        // card would add the no-audio message first, so the music plays into SDL's silent output.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         m_saved = Settings();
         Settings().width = 96;
         Settings().height = 54;

@@ -157,10 +157,12 @@ TEST_F(SceneDrawing, ThePlanetRisesIntoView) {
 }
 
 TEST_F(SceneDrawing, TheMoonAppearsJustAfter11SecondsBesideThePlanet) {
-    // Turn the moon to the planet's right: its angle and the planet's spin then cancel, so it sits
-    // 30 units to the right of the planet's centre.
+    // Turn the moon to the planet's right: its angle (-25 degrees, worked out here and not taken
+    // from the code, so that a wrong angle or sign shows) and the planet's spin then cancel, so it
+    // sits 30 units to the right of the planet's centre.
+    constexpr float kMoonAngleRadians = -25.0f * 3.14159265f / 180.0f;
     const auto planet = Main().m_mars->GetComponent<TransformComponent>();
-    planet->m_yaw = -(PlanetSpin(11.0f) + MarsComponent::kMoonAngle);
+    planet->m_yaw = -(PlanetSpin(11.0f) + kMoonAngleRadians);
     const Float3 moonCentre{28.0f, -4.0f, 100.0f};
     const PixelPosition expected = Project(*s_stage, moonCentre, Identity());
 
@@ -320,11 +322,13 @@ TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
     ASSERT_EQ(graphics.m_swapChain->ReadBackPresented(&image), gpu::kOk);
     EXPECT_EQ(Channel(image, kWidth / 2, kHeight / 2, 1), 255);
 
-    // Without the no-write state the sky says so once per frame and still draws.
+    // Without the no-write state the sky says so once in the process, not every frame, and still draws.
     gpu::DepthStencilState* kept = graphics.m_noDepthWriteState;
     graphics.m_noDepthWriteState = nullptr;
     {
         MessageCapture messages;
+        EXPECT_TRUE(nearQuadStaysInFront());
+        EXPECT_TRUE(nearQuadStaysInFront());
         EXPECT_TRUE(nearQuadStaysInFront());
         EXPECT_EQ(messages.Messages(),
                   (std::vector<ShownMessage>{{nullptr, "m_noDepthWriteState == nullptr", "Error"}}));

@@ -68,6 +68,49 @@ TEST(Spline, EachPointFromTheFourthAddsASegmentBetweenTheMiddlePoints) {
     }
 }
 
+// The centripetal Catmull-Rom curve through p0..p3 between p1 and p2, by the Barry-Goldman pyramid of
+// interpolations over the knots 0, t1, t2, t3 (intervals the square roots of the chords), at the
+// fraction u of the way from p1's knot to p2's. Worked out in double precision, independently of the
+// segment coefficients the path stores.
+Float3 BarryGoldman(const Float3 (&p)[4], double u) {
+    struct D3 {
+        double x, y, z;
+    };
+    const auto d = [](Float3 v) { return D3{v.x, v.y, v.z}; };
+    const auto chordRoot = [](D3 a, D3 b) {
+        return std::pow((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z), 0.25);
+    };
+    const auto lerp = [](D3 a, D3 b, double ta, double tb, double t) {
+        const double wa = (tb - t) / (tb - ta), wb = (t - ta) / (tb - ta);
+        return D3{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z};
+    };
+    const D3 q0 = d(p[0]), q1 = d(p[1]), q2 = d(p[2]), q3 = d(p[3]);
+    const double t0 = 0, t1 = t0 + chordRoot(q0, q1), t2 = t1 + chordRoot(q1, q2), t3 = t2 + chordRoot(q2, q3);
+    const double t = t1 + u * (t2 - t1);
+    const D3 a1 = lerp(q0, q1, t0, t1, t), a2 = lerp(q1, q2, t1, t2, t), a3 = lerp(q2, q3, t2, t3, t);
+    const D3 b1 = lerp(a1, a2, t0, t2, t), b2 = lerp(a2, a3, t1, t3, t);
+    const D3 c = lerp(b1, b2, t1, t2, t);
+    return {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
+}
+
+// Inside the segments of a curved path (the first ship's), where the tangents decide the shape.
+TEST(Spline, InteriorPointsOfTheFirstShipsPathLieOnTheCentripetalCurve) {
+    const Spline spline = MakeSpline(kShipOnePath);
+    ASSERT_EQ(spline.m_segments.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        const Float3 window[4] = {kShipOnePath[k], kShipOnePath[k + 1], kShipOnePath[k + 2], kShipOnePath[k + 3]};
+        for (const double u : {0.25, 0.5, 0.75}) {
+            SCOPED_TRACE("segment " + std::to_string(k) + " at u = " + std::to_string(u));
+            const Float3 expected = BarryGoldman(window, u);
+            ExpectNear(spline.GetSegmentPoint(static_cast<float>(u), k), expected, 2e-3f);
+            ExpectNear(spline.GetPoint(static_cast<float>(k + u)), expected, 2e-3f);
+        }
+    }
+    // The middle of the first segment, worked out on paper: the curve bulges towards +z, above the
+    // chord's midpoint (45, 0, 55).
+    ExpectNear(spline.GetSegmentPoint(0.5f, 0), {43.1933f, 0.0f, 55.9223f}, 2e-3f);
+}
+
 TEST(Spline, CollinearEquallySpacedPointsGiveAStraightConstantSpeedSegment) {
     const Spline spline = MakeSpline({{0, 0, 0}, {1, 2, 3}, {2, 4, 6}, {3, 6, 9}});
     ASSERT_EQ(spline.m_segments.size(), 1u);

@@ -74,9 +74,48 @@ TEST(GraphicsDeviceSettings, SampleCountFollowsWhatTheDriverReports) {
     GraphicsDevice graphics;
     ASSERT_TRUE(graphics.Initialise(64, 64, nullptr, 1000.0f, 0.3f, nullptr));
     const std::uint32_t expected = levels > 0 ? 8 : 1;
-    EXPECT_EQ(graphics.m_swapChain->GetDesc().sampleDesc.count, expected);
-    EXPECT_EQ(graphics.m_depthStencilBuffer->GetDesc().sampleDesc.count, expected);
+    // The highest quality the driver offers for eight samples (levels - 1), or 0 with one sample.
+    const std::uint32_t expectedQuality = levels > 0 ? levels - 1 : 0;
+    for (const gpu::SampleDesc samples :
+         {graphics.m_swapChain->GetDesc().sampleDesc, graphics.m_depthStencilBuffer->GetDesc().sampleDesc}) {
+        EXPECT_EQ(samples.count, expected);
+        EXPECT_EQ(samples.quality, expectedQuality);
+    }
     graphics.Release();
+}
+
+// Stands in for the device's swap chain to see what EndScene asks of it.
+class RecordingSwapChain final : public gpu::SwapChain {
+public:
+    gpu::Result GetBuffer(std::uint32_t, gpu::Texture**) override { return gpu::kFail; }
+    gpu::Result Present(std::uint32_t syncInterval, std::uint32_t flags) override {
+        intervals.push_back(syncInterval);
+        presentFlags.push_back(flags);
+        return gpu::kOk;
+    }
+    gpu::Result SetFullscreenState(bool) override { return gpu::kOk; }
+    gpu::SwapChainDesc GetDesc() const override { return {}; }
+    gpu::Result ReadBackPresented(gpu::Image*) override { return gpu::kFail; }
+
+    std::vector<std::uint32_t> intervals;
+    std::vector<std::uint32_t> presentFlags;
+};
+
+// Vertical sync presents on the next vertical blank (interval 1); without it at once (interval 0).
+TEST(GraphicsDeviceSettings, VerticalSyncChoosesThePresentInterval) {
+    for (const bool vsync : {true, false}) {
+        SCOPED_TRACE(vsync);
+        GraphicsDevice graphics;
+        graphics.m_vsync = vsync;
+        auto* recording = new RecordingSwapChain();
+        graphics.m_swapChain = recording;
+        graphics.EndScene();
+        graphics.EndScene();
+        EXPECT_EQ(recording->intervals, (std::vector<std::uint32_t>(2, vsync ? 1u : 0u)));
+        EXPECT_EQ(recording->presentFlags, (std::vector<std::uint32_t>(2, 0u)));
+        graphics.m_swapChain = nullptr;
+        recording->Release();
+    }
 }
 
 using GraphicsDeviceTest = RenderTest;
