@@ -1,30 +1,7 @@
 # The libraries of the Windows build. Direct3D 11, DXGI, the HLSL compiler, Win32 and waveOut come
 # with the platform (mingw-w64 ships their headers and import libraries). PhysicsFS and libmpg123
-# are built here from their upstream sources, pinned to one commit each: from the copies of those
-# commits in DEMO_THIRD_PARTY_DIR when they are there (checked against their SHA-256, so the
-# offline build compiles exactly the pinned sources), fetched from upstream otherwise.
-include(FetchContent)
-
-set(DEMO_THIRD_PARTY_DIR "${CMAKE_SOURCE_DIR}/../shared/third_party" CACHE PATH
-    "Folder with the pinned source archives of PhysicsFS and mpg123 (used when present)")
-
-# demo_fetch_pinned(<name> ARCHIVE <file> SHA256 <hash> REPOSITORY <url> COMMIT <id> [SOURCE_SUBDIR <dir>])
-macro(demo_fetch_pinned name)
-    cmake_parse_arguments(ARG "" "ARCHIVE;SHA256;REPOSITORY;COMMIT;SOURCE_SUBDIR" "" ${ARGN})
-    set(extra "")
-    if(ARG_SOURCE_SUBDIR)
-        list(APPEND extra SOURCE_SUBDIR ${ARG_SOURCE_SUBDIR})
-    endif()
-    set(archive "${DEMO_THIRD_PARTY_DIR}/${ARG_ARCHIVE}")
-    if(EXISTS "${archive}")
-        message(STATUS "${name}: pinned sources from ${archive}")
-        FetchContent_Declare(${name} URL "${archive}" URL_HASH SHA256=${ARG_SHA256} ${extra})
-    else()
-        message(STATUS "${name}: pinned commit ${ARG_COMMIT} from ${ARG_REPOSITORY}")
-        FetchContent_Declare(${name} GIT_REPOSITORY ${ARG_REPOSITORY} GIT_TAG ${ARG_COMMIT} GIT_SHALLOW FALSE ${extra})
-    endif()
-    FetchContent_MakeAvailable(${name})
-endmacro()
+# are built here from their pinned upstream sources (cmake/PinnedSources.cmake).
+include(PinnedSources)
 
 # Third-party code keeps its own warning settings and never takes part in -Werror.
 set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)

@@ -38,7 +38,9 @@ gpu::Result ReadWholeFile(const std::string& path, FileBytes& file) {
         return gpu::kFail;
     }
     file.size = static_cast<std::size_t>(length);
-    file.bytes = std::make_unique_for_overwrite<std::byte[]>(file.size);
+    // Left uninitialised (the read fills it); written out because not every C++ library has
+    // make_unique_for_overwrite.
+    file.bytes = std::unique_ptr<std::byte[]>(new std::byte[file.size]);
     const PHYSFS_sint64 read = PHYSFS_readBytes(handle, file.bytes.get(), file.size);
     PHYSFS_close(handle);
     return read == length ? gpu::kOk : gpu::kFail;

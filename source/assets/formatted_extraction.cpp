@@ -115,7 +115,7 @@ bool ExtractFloat(std::string_view text, std::size_t& position, float& value) {
         value = 0.0f;
         return false;
     }
-    const std::from_chars_result result = std::from_chars(number, p, value, std::chars_format::general);
+    const std::from_chars_result result = platform::FloatFromChars(number, p, value);
     if (result.ec == std::errc::result_out_of_range) {
         return ConvertOutOfRange(number, p, value);
     }

@@ -104,7 +104,7 @@ std::size_t MusicStream::Produce(std::int16_t* out, std::size_t frames) {
     while (produced < frames) {
         std::size_t wanted = frames - produced;
         if (m_converterFlushed) {
-            wanted = std::min<std::uint64_t>(wanted, m_convertedLimit - m_convertedFrames);
+            wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, m_convertedLimit - m_convertedFrames));
         }
         const std::size_t gotFrames = m_converter->Get(out + produced * kChannels, wanted);
         if (gotFrames > 0) {

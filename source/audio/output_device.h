@@ -3,7 +3,7 @@
 // The audio layer's contract with the platform: the output device (this file) and the rate converter
 // (rate_converter.h). Beside it, what every backend shares: the MP3 decoder, the stream layer, the
 // music stream, the audio-visual clock and our own sinc converter. The backends: sdl/ (SDL audio,
-// Linux) and win32/ (waveOut, Windows).
+// Linux), win32/ (waveOut, Windows) and web/ (Web Audio, in the browser).
 
 #include <cstddef>
 #include <cstdint>

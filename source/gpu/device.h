@@ -3,7 +3,8 @@
 // The graphics layer's contract: the device, its immediate context and swap chain (this file), the
 // descriptions of what they create (descriptors.h), the objects (objects.h) and results (result.h).
 // Beside it, what every backend shares: formats, block decoders and the HLSL route through SPIR-V
-// (shader_*). The backends: gl/ (OpenGL 4.5, Linux) and d3d11/ (Direct3D 11, Windows).
+// (shader_*). The backends: gl/ (OpenGL 4.5, Linux), d3d11/ (Direct3D 11, Windows) and webgl/
+// (WebGL 2 in the browser, built mostly from gl/).
 
 #include "gpu/descriptors.h"
 #include "gpu/objects.h"

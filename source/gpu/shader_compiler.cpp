@@ -2,12 +2,12 @@
 
 #include "gpu/shader_bytecode.h"
 #include "gpu/shader_layout_check.h"
+#include "gpu/shader_legalise.h"
 #include "gpu/shader_translation.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
-#include <spirv-tools/optimizer.hpp>
 
 #include <cctype>
 #include <filesystem>
@@ -127,11 +127,6 @@ Result Fail(std::string text, Blob** errors) {
     return kFail;
 }
 
-struct SpirvOrError {
-    std::vector<std::uint32_t> words;
-    std::string errors;
-};
-
 SpirvOrError HlslToSpirv(std::string_view source, const std::string& name, const char* entryPoint,
                          bytecode::Stage stage, const std::filesystem::path& directory) {
     InitialiseGlslangOnce();
@@ -180,32 +175,6 @@ SpirvOrError HlslToSpirv(std::string_view source, const std::string& name, const
     return result;
 }
 
-// glslang's output for HLSL needs legalisation before other tools may read it; unused members of
-// constant buffers are removed too, so that padding the shader never reads is never checked.
-SpirvOrError Legalise(std::vector<std::uint32_t> words, const std::string& name) {
-    spvtools::Optimizer optimizer(SPV_ENV_VULKAN_1_0);
-    std::string messages;
-    optimizer.SetMessageConsumer([&messages](spv_message_level_t level, const char*, const spv_position_t&,
-                                             const char* message) {
-        if (level <= SPV_MSG_ERROR) {
-            messages += message;
-            messages += '\n';
-        }
-    });
-    optimizer.RegisterLegalizationPasses();
-    optimizer.RegisterPass(spvtools::CreateEliminateDeadMembersPass());
-    SpirvOrError result;
-    // Block layout is checked by our own rules afterwards (HLSL packing, std140 placement).
-    spvtools::ValidatorOptions validatorOptions;
-    validatorOptions.SetSkipBlockLayout(true);
-    spvtools::OptimizerOptions options;
-    options.set_validator_options(validatorOptions);
-    if (!optimizer.Run(words.data(), words.size(), &result.words, options)) {
-        result.errors = name + ": error: legalisation failed: " + messages;
-    }
-    return result;
-}
-
 Result Compile(std::string_view source, const std::string& name, const char* entryPoint, const char* profile,
                const std::filesystem::path& directory, Blob** code, Blob** errors) {
     if (code != nullptr) {
@@ -227,13 +196,13 @@ Result Compile(std::string_view source, const std::string& name, const char* ent
     if (!spirv.errors.empty()) {
         return Fail(spirv.errors, errors);
     }
-    SpirvOrError legal = Legalise(std::move(spirv.words), name);
+    SpirvOrError legal = LegaliseSpirv(std::move(spirv.words), name);
     if (!legal.errors.empty()) {
         return Fail(legal.errors, errors);
     }
     bytecode::Shader shader;
     std::string translationErrors;
-    if (!TranslateToGlsl(legal.words, *stage, name, &shader, &translationErrors)) {
+    if (!TranslateToGlsl(legal.words, *stage, BackendShaderTarget(), name, &shader, &translationErrors)) {
         return Fail(translationErrors, errors);
     }
     const std::vector<std::uint8_t> bytes = bytecode::Serialize(shader);

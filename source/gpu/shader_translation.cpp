@@ -40,17 +40,28 @@ std::string VaryingName(const std::string& semantic) {
 
 class Translation {
 public:
-    Translation(const std::vector<std::uint32_t>& spirv, Stage stage, std::string sourceName)
-        : m_compiler(spirv), m_stage(stage), m_sourceName(std::move(sourceName)) {}
+    Translation(const std::vector<std::uint32_t>& spirv, Stage stage, GlslTarget target, std::string sourceName)
+        : m_compiler(spirv), m_stage(stage), m_target(target), m_sourceName(std::move(sourceName)) {}
 
     bool Run(bytecode::Shader* shader) {
         shader->stage = m_stage;
         spirv_cross::CompilerGLSL::Options options = m_compiler.get_common_options();
-        options.version = 450;
-        options.es = false;
         options.vulkan_semantics = false;
         options.separate_shader_objects = false;
-        options.enable_420pack_extension = true;
+        if (m_target == GlslTarget::Es300) {
+            options.version = 300;
+            options.es = true;
+            options.enable_420pack_extension = false;
+            // HLSL computes in 32-bit floats and integers; ES would otherwise let a fragment
+            // shader work in medium precision.
+            options.fragment.default_float_precision = spirv_cross::CompilerGLSL::Options::Highp;
+            options.fragment.default_int_precision = spirv_cross::CompilerGLSL::Options::Highp;
+            options.vertex.fixup_clipspace = true;
+        } else {
+            options.version = 450;
+            options.es = false;
+            options.enable_420pack_extension = true;
+        }
         m_compiler.set_common_options(options);
 
         const spirv_cross::ShaderResources resources = m_compiler.get_shader_resources();
@@ -96,7 +107,7 @@ private:
             shader->constantBuffers.push_back({name, slot, std::max(hlslSize, glSize)});
             // Blocks are renamed per stage and slot: two stages may both call a buffer
             // "ConstantBuffer" without becoming one block in the linked program.
-            const std::string glName = StagePrefix(m_stage) + "cb" + std::to_string(slot);
+            const std::string glName = UniformBlockName(m_stage, slot);
             m_compiler.set_name(buffer.base_type_id, glName);
             m_compiler.set_name(buffer.id, glName + "_");
             m_compiler.unset_decoration(buffer.id, spv::DecorationDescriptorSet);
@@ -211,16 +222,21 @@ private:
 
     spirv_cross::CompilerGLSL m_compiler;
     Stage m_stage;
+    GlslTarget m_target;
     std::string m_sourceName;
     std::string m_errors;
 };
 
 } // namespace
 
-bool TranslateToGlsl(const std::vector<std::uint32_t>& spirv, bytecode::Stage stage, const std::string& sourceName,
-                     bytecode::Shader* shader, std::string* errors) {
+std::string UniformBlockName(bytecode::Stage stage, std::uint32_t slot) {
+    return StagePrefix(stage) + "cb" + std::to_string(slot);
+}
+
+bool TranslateToGlsl(const std::vector<std::uint32_t>& spirv, bytecode::Stage stage, GlslTarget target,
+                     const std::string& sourceName, bytecode::Shader* shader, std::string* errors) {
     try {
-        Translation translation(spirv, stage, sourceName);
+        Translation translation(spirv, stage, target, sourceName);
         if (translation.Run(shader)) {
             return true;
         }

@@ -3,7 +3,8 @@
 // The platform layer's contract: the window (this file), its message pump (message_pump.h), the
 // display modes (display_output.h), the configuration dialog (config_dialog.h), message boxes,
 // resources, console and timer. Beside it, what every backend shares (text encoding). The backends:
-// sdl/ (SDL with the GTK dialog, over posix/ for the C library's parts, Linux) and win32/ (Windows).
+// sdl/ (SDL with the GTK dialog, over posix/ for the C library's parts, Linux), win32/ (Windows) and
+// web/ (the page's canvas and dialogs, over posix/, in the browser).
 
 #include "platform/message_box.h"
 #include "platform/message_pump.h"

@@ -79,7 +79,6 @@ GlDeviceContext::GlDeviceContext(GlCore* core) : m_core(core) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     glBindVertexArray(m_emptyVertexArray);
     m_boundVertexArray = m_emptyVertexArray;
-    glEnable(GL_PROGRAM_POINT_SIZE);
     // Bring OpenGL's own defaults in line with the layer's: depth test on, back faces culled,
     // clockwise fronts.
     glEnable(GL_DEPTH_TEST);

@@ -1,25 +1,32 @@
 #include "gpu/gl/gl_core.h"
 
 #include "gpu/gl/gl_objects.h"
+#include "gpu/shader_translation.h"
 #include "platform/console.h"
-
-#include <cstring>
 
 namespace gpu {
 namespace {
 
 thread_local GlCore* t_current = nullptr;
 
-bool HasExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-        if (extension != nullptr && std::strcmp(extension, name) == 0) {
-            return true;
+// Points the program's uniform blocks and sampler uniforms at the binding points and texture
+// units the context binds to. GLSL 4.50 carries them in the text as well; GLSL ES 3.00 cannot, so
+// they are set here by the names the translation gave them. Leaves the program current.
+void AssignBindings(GLuint program, const bytecode::Shader& shader) {
+    for (const bytecode::ConstantBuffer& buffer : shader.constantBuffers) {
+        const GLuint block = glGetUniformBlockIndex(program, UniformBlockName(shader.stage, buffer.slot).c_str());
+        if (block != GL_INVALID_INDEX) {
+            glUniformBlockBinding(program, block, bytecode::UniformBinding(shader.stage, buffer.slot));
         }
     }
-    return false;
+    glUseProgram(program);
+    for (std::size_t k = 0; k < shader.textureSamplers.size(); ++k) {
+        const GLint location = glGetUniformLocation(program, shader.textureSamplers[k].uniformName.c_str());
+        if (location >= 0) {
+            glUniform1i(location,
+                        static_cast<GLint>(bytecode::TextureUnit(shader.stage, static_cast<std::uint32_t>(k))));
+        }
+    }
 }
 
 } // namespace
@@ -27,14 +34,7 @@ bool HasExtension(const char* name) {
 GlCore::GlCore(std::unique_ptr<GlSurface> surface) : m_surface(std::move(surface)) {
     m_surface->MakeCurrent();
     t_current = this;
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    m_renderer = renderer != nullptr ? renderer : "";
-    m_software = m_renderer.find("llvmpipe") != std::string::npos ||
-                 m_renderer.find("softpipe") != std::string::npos;
-    m_s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
-    // Conventions every draw relies on: depth 0..1 in clip space, filtering across cube faces.
-    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    m_capabilities = PrepareContext();
 }
 
 GlCore::~GlCore() {
@@ -76,6 +76,11 @@ GLuint GlCore::ProgramFor(const GlVertexShader* vertex, const GlPixelShader* pix
         platform::DebugOutput(std::string("graphics: shaders do not link: ") + log + "\n");
         glDeleteProgram(program);
         program = 0;
+    } else {
+        AssignBindings(program, vertex->Reflection());
+        if (pixel != nullptr) {
+            AssignBindings(program, pixel->Reflection());
+        }
     }
     // A failed pair is remembered too, so that it is not linked again at every draw.
     m_programs.push_back({vertexName, pixelName, program});

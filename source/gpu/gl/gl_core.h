@@ -14,6 +14,22 @@ namespace gpu {
 class GlVertexShader;
 class GlPixelShader;
 
+// What a context offers beyond the backend's baseline.
+struct GlCapabilities {
+    std::string renderer;
+    // A software rasteriser: block-compressed textures are decoded at creation, since sampling
+    // them is slow there.
+    bool software = false;
+    // Block-compressed families the context samples itself.
+    bool s3tc = false;
+    bool rgtc = false;
+    bool bptc = false;
+};
+
+// Brings a freshly made, current context in line with the conventions every draw relies on, and
+// reports what it offers. Each backend (gl/, webgl/) defines it once.
+GlCapabilities PrepareContext();
+
 // What every object of one device shares: the OpenGL context (kept alive while any object of the
 // device exists, so objects may be released in any order), its capabilities and the linked
 // programs of the vertex/pixel shader pairs drawn so far.
@@ -35,9 +51,11 @@ public:
     void MakeCurrent();
     GlSurface& Surface() { return *m_surface; }
 
-    bool IsSoftwareRenderer() const { return m_software; }
-    const std::string& RendererName() const { return m_renderer; }
-    bool HasS3tc() const { return m_s3tc; }
+    bool IsSoftwareRenderer() const { return m_capabilities.software; }
+    const std::string& RendererName() const { return m_capabilities.renderer; }
+    bool HasS3tc() const { return m_capabilities.s3tc; }
+    bool HasRgtc() const { return m_capabilities.rgtc; }
+    bool HasBptc() const { return m_capabilities.bptc; }
 
     // The program linking `vertex` and `pixel` (pixel may be null); 0 when they do not link.
     GLuint ProgramFor(const GlVertexShader* vertex, const GlPixelShader* pixel);
@@ -58,9 +76,7 @@ private:
 
     std::atomic<std::uint32_t> m_references{1};
     std::unique_ptr<GlSurface> m_surface;
-    std::string m_renderer;
-    bool m_software = false;
-    bool m_s3tc = false;
+    GlCapabilities m_capabilities;
     std::vector<LinkedProgram> m_programs;
     std::uint64_t m_deletions = 0;
 };

@@ -249,6 +249,11 @@ public:
 Result CreateGlInputLayout(GlCore* core, const InputElementDesc* elements, std::uint32_t count,
                            const bytecode::Shader& vertexShader, InputLayout** layout);
 
+// Out-of-range values translate to this; 0 cannot serve, since GL_ZERO is a valid factor.
+inline constexpr GLenum kInvalidGlValue = GL_INVALID_ENUM;
+// OpenGL's comparison function for `comparison`; kInvalidGlValue when out of range.
+GLenum CompareFunction(Comparison comparison);
+
 // OpenGL values of the layer's state descriptions; false when a value is out of range.
 bool TranslateBlend(const BlendDesc& desc, GlBlend* gl);
 bool TranslateDepthStencil(const DepthStencilDesc& desc, GlDepthStencil* gl);

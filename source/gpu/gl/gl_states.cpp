@@ -1,38 +1,9 @@
 #include "gpu/gl/gl_objects.h"
 
-#include <algorithm>
-#include <cfloat>
-
 namespace gpu {
 namespace {
 
-// Out-of-range values translate to this; 0 cannot serve, since GL_ZERO is a valid factor.
-constexpr GLenum kInvalid = GL_INVALID_ENUM;
-
-GLenum CompareFunction(Comparison comparison) {
-    switch (comparison) {
-    case Comparison::Never: return GL_NEVER;
-    case Comparison::Less: return GL_LESS;
-    case Comparison::Equal: return GL_EQUAL;
-    case Comparison::LessEqual: return GL_LEQUAL;
-    case Comparison::Greater: return GL_GREATER;
-    case Comparison::NotEqual: return GL_NOTEQUAL;
-    case Comparison::GreaterEqual: return GL_GEQUAL;
-    case Comparison::Always: return GL_ALWAYS;
-    }
-    return kInvalid;
-}
-
-GLenum AddressModeOf(AddressMode mode) {
-    switch (mode) {
-    case AddressMode::Wrap: return GL_REPEAT;
-    case AddressMode::Mirror: return GL_MIRRORED_REPEAT;
-    case AddressMode::Clamp: return GL_CLAMP_TO_EDGE;
-    case AddressMode::Border: return GL_CLAMP_TO_BORDER;
-    case AddressMode::MirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
-    }
-    return kInvalid;
-}
+constexpr GLenum kInvalid = kInvalidGlValue;
 
 GLenum BlendFactorOf(BlendFactor factor) {
     switch (factor) {
@@ -87,6 +58,20 @@ bool TranslateFace(const DepthStencilOpDesc& desc, GlStencilFace* face) {
 }
 
 } // namespace
+
+GLenum CompareFunction(Comparison comparison) {
+    switch (comparison) {
+    case Comparison::Never: return GL_NEVER;
+    case Comparison::Less: return GL_LESS;
+    case Comparison::Equal: return GL_EQUAL;
+    case Comparison::LessEqual: return GL_LEQUAL;
+    case Comparison::Greater: return GL_GREATER;
+    case Comparison::NotEqual: return GL_NOTEQUAL;
+    case Comparison::GreaterEqual: return GL_GEQUAL;
+    case Comparison::Always: return GL_ALWAYS;
+    }
+    return kInvalid;
+}
 
 bool TranslateBlend(const BlendDesc& desc, GlBlend* gl) {
     gl->alphaToCoverage = desc.alphaToCoverageEnable;
@@ -153,54 +138,6 @@ bool TranslateRasterizer(const RasterizerDesc& desc, GlRasterizer* gl) {
     gl->depthBias = static_cast<float>(desc.depthBias);
     gl->slopeScaledDepthBias = desc.slopeScaledDepthBias;
     return true;
-}
-
-GlSamplerState::GlSamplerState(GlCore* core, const SamplerDesc& desc) : m_core(core), m_desc(desc) {}
-
-GlSamplerState::~GlSamplerState() {
-    m_core->MakeCurrent();
-    m_core->NoteDeletion();
-    glDeleteSamplers(1, &m_name);
-}
-
-Result GlSamplerState::Initialise() {
-    const auto filter = static_cast<std::uint32_t>(m_desc.filter);
-    const bool anisotropic = (filter & 0x40) != 0;
-    const bool comparison = (filter & 0x80) != 0;
-    const bool minLinear = anisotropic || (filter & 0x10) != 0;
-    const bool magLinear = anisotropic || (filter & 0x04) != 0;
-    const bool mipLinear = anisotropic || (filter & 0x01) != 0;
-    if ((filter & ~0xD5u) != 0) {
-        return kInvalidArg;
-    }
-    const GLenum u = AddressModeOf(m_desc.addressU);
-    const GLenum v = AddressModeOf(m_desc.addressV);
-    const GLenum w = AddressModeOf(m_desc.addressW);
-    if (u == kInvalid || v == kInvalid || w == kInvalid || m_desc.maxAnisotropy > 16 ||
-        (comparison && CompareFunction(m_desc.comparisonFunc) == kInvalid)) {
-        return kInvalidArg;
-    }
-    m_core->MakeCurrent();
-    glCreateSamplers(1, &m_name);
-    const GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
-                                       : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
-    glSamplerParameteri(m_name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
-    glSamplerParameteri(m_name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_S, static_cast<GLint>(u));
-    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_T, static_cast<GLint>(v));
-    glSamplerParameteri(m_name, GL_TEXTURE_WRAP_R, static_cast<GLint>(w));
-    glSamplerParameterf(m_name, GL_TEXTURE_LOD_BIAS, m_desc.mipLodBias);
-    glSamplerParameterf(m_name, GL_TEXTURE_MIN_LOD, m_desc.minLod);
-    glSamplerParameterf(m_name, GL_TEXTURE_MAX_LOD, std::min(m_desc.maxLod, 1000.0f));
-    glSamplerParameterfv(m_name, GL_TEXTURE_BORDER_COLOR, m_desc.borderColor);
-    if (anisotropic) {
-        glSamplerParameterf(m_name, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, m_desc.maxAnisotropy)));
-    }
-    if (comparison) {
-        glSamplerParameteri(m_name, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glSamplerParameteri(m_name, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(CompareFunction(m_desc.comparisonFunc)));
-    }
-    return kOk;
 }
 
 } // namespace gpu

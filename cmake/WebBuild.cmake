@@ -1,0 +1,93 @@
+# The browser build: demo and demo-debug as WebAssembly modules with their JavaScript loaders, the
+# page that runs them, and the browser tests. The content (the packed archive, the overlay's files)
+# is made by programs that run on the building machine, so it comes from a finished build of this
+# project for that machine.
+set(DEMO_HOST_BUILD_DIR "" CACHE PATH "A finished build of this project for the building machine, with the packed archive")
+if(NOT DEMO_HOST_BUILD_DIR OR NOT EXISTS ${DEMO_HOST_BUILD_DIR}/orvane-alpha.zip)
+    message(FATAL_ERROR "DEMO_HOST_BUILD_DIR must name a finished build for the building machine (scripts/build-web.sh makes one)")
+endif()
+set(DEMO_ARCHIVE ${DEMO_HOST_BUILD_DIR}/orvane-alpha.zip)
+
+# The scene's vector math is written with SSE intrinsics, which Emscripten maps onto WebAssembly's
+# 128-bit SIMD instructions when both are enabled.
+target_compile_options(demo_core PUBLIC -msimd128 -msse)
+
+foreach(item orvane-alpha.zip dat data)
+    file(CREATE_LINK ${DEMO_HOST_BUILD_DIR}/${item} ${CMAKE_BINARY_DIR}/${item} SYMBOLIC)
+endforeach()
+
+# The archive linked into the module as a data segment, as the native executables carry it: the
+# assembler takes the file in byte for byte, and it is assembled again whenever the archive changes.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/web_embedded_archive.s.in ${CMAKE_BINARY_DIR}/web_embedded_archive.s @ONLY)
+add_library(demo_resources OBJECT ${CMAKE_BINARY_DIR}/web_embedded_archive.s)
+set_source_files_properties(${CMAKE_BINARY_DIR}/web_embedded_archive.s PROPERTIES OBJECT_DEPENDS ${DEMO_ARCHIVE})
+
+# The demo's main loop blocks as on the desktop; Asyncify lets it wait for the browser (the next
+# frame, the dialog) inside that loop. Its unwound call stacks are saved in a buffer that must hold
+# the deepest one, from main down to the wait in the swap chain. The archive is a data segment of
+# about 19 MB that must fit in the initial memory, with room left for the unpacked content. The
+# archive's reader needs the program's path in the file system (web_program_path.pre.js).
+set(DEMO_WEB_LINK_OPTIONS
+    -sASYNCIFY
+    -sASYNCIFY_STACK_SIZE=65536
+    -sMIN_WEBGL_VERSION=2
+    -sMAX_WEBGL_VERSION=2
+    -sALLOW_MEMORY_GROWTH=1
+    -sINITIAL_MEMORY=128MB
+    -sENVIRONMENT=web
+    -sEXIT_RUNTIME=1
+    -sFORCE_FILESYSTEM=1
+    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js")
+
+# demo.js/.wasm: the release, every diagnostic switch off. demo-debug.js/.wasm: the switches chosen
+# by the DEMO_* options. Each module carries the archive; the loaders are named after the targets.
+foreach(exe demo demo-debug)
+    add_executable(${exe} ${CMAKE_SOURCE_DIR}/source/platform/web/web_main.cpp
+                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp $<TARGET_OBJECTS:demo_resources>)
+    target_compile_options(${exe} PRIVATE ${DEMO_WARNINGS})
+    target_link_libraries(${exe} PRIVATE demo_core)
+    target_link_options(${exe} PRIVATE ${DEMO_WEB_LINK_OPTIONS})
+    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                          LINK_DEPENDS "${DEMO_ARCHIVE};${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js")
+endforeach()
+target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
+target_compile_definitions(demo-debug PRIVATE
+    DEMO_DEBUG_KEYS=$<BOOL:${DEMO_DEBUG_KEYS}>
+    DEMO_SHOW_HUD=$<BOOL:${DEMO_SHOW_HUD}>
+    DEMO_WRITE_LOG=$<BOOL:${DEMO_WRITE_LOG}>
+    DEMO_OPEN_CONSOLE=$<BOOL:${DEMO_OPEN_CONSOLE}>)
+
+# demo-debug reads its overlay's files (the HUD shaders, the font) by relative paths from the working
+# directory, as scripts/stage.sh lays them out beside the native executable. In the browser they are
+# served beside demo-debug.js as its preload package (demo-debug.data) and unpacked into the
+# in-memory file system at the same paths before main starts; the log it writes stays there, where
+# the page's FS reaches it.
+file(GLOB DEMO_OVERLAY_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/HUD/*.vs ${CMAKE_SOURCE_DIR}/source/HUD/*.ps)
+file(GLOB DEMO_OVERLAY_FONT CONFIGURE_DEPENDS ${DEMO_HOST_BUILD_DIR}/data/font/*)
+set(overlay_files "")
+foreach(file ${DEMO_OVERLAY_SHADERS})
+    get_filename_component(name ${file} NAME)
+    target_link_options(demo-debug PRIVATE "SHELL:--preload-file ${file}@/source/HUD/${name}")
+    list(APPEND overlay_files ${file})
+endforeach()
+foreach(file ${DEMO_OVERLAY_FONT})
+    get_filename_component(name ${file} NAME)
+    target_link_options(demo-debug PRIVATE "SHELL:--preload-file ${file}@/data/font/${name}")
+    list(APPEND overlay_files ${file})
+endforeach()
+target_link_options(demo-debug PRIVATE -sEXPORTED_RUNTIME_METHODS=FS)
+set_property(TARGET demo-debug APPEND PROPERTY LINK_DEPENDS ${overlay_files})
+
+# The page beside the modules: build/web is the folder a web server serves.
+set(DEMO_WEB_PAGE_FILES index.html page.js page.css)
+set(page_outputs "")
+foreach(file ${DEMO_WEB_PAGE_FILES})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
+        DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+        VERBATIM)
+    list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${file})
+endforeach()
+add_custom_target(web_page ALL DEPENDS ${page_outputs})
+
+include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)

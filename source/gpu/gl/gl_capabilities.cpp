@@ -1,0 +1,40 @@
+#include "gpu/gl/gl_core.h"
+
+#include <cstring>
+
+namespace gpu {
+namespace {
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* extension = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (extension != nullptr && std::strcmp(extension, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+GlCapabilities PrepareContext() {
+    GlCapabilities capabilities;
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    capabilities.renderer = renderer != nullptr ? renderer : "";
+    capabilities.software = capabilities.renderer.find("llvmpipe") != std::string::npos ||
+                            capabilities.renderer.find("softpipe") != std::string::npos;
+    capabilities.s3tc = HasExtension("GL_EXT_texture_compression_s3tc");
+    // RGTC and BPTC are core in OpenGL 4.5.
+    capabilities.rgtc = true;
+    capabilities.bptc = true;
+    // Conventions every draw relies on: depth 0..1 in clip space, filtering across cube faces,
+    // point sizes from the vertex shader.
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    return capabilities;
+}
+
+} // namespace gpu

@@ -1,0 +1,102 @@
+#pragma once
+
+// The OpenGL the shared gl/ files are written against, on WebGL 2: the OpenGL ES 3.0 entry points
+// the browser offers, and the OpenGL 4.5 ones the gl/ files call that WebGL 2 lacks, emulated in
+// webgl_emulation.cpp. Enumerants WebGL 2 does not know are defined with OpenGL's values so that
+// the shared format and state tables compile; the webgl/ files refuse what they stand for.
+#include <GLES3/gl3.h>
+
+// Block-compressed formats, offered through WebGL extensions.
+#define GL_COMPRESSED_RGBA_S3TC_DXT1_EXT 0x83F1
+#define GL_COMPRESSED_RGBA_S3TC_DXT3_EXT 0x83F2
+#define GL_COMPRESSED_RGBA_S3TC_DXT5_EXT 0x83F3
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT 0x8C4D
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT3_EXT 0x8C4E
+#define GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT 0x8C4F
+#define GL_COMPRESSED_RED_RGTC1 0x8DBB
+#define GL_COMPRESSED_SIGNED_RED_RGTC1 0x8DBC
+#define GL_COMPRESSED_RG_RGTC2 0x8DBD
+#define GL_COMPRESSED_SIGNED_RG_RGTC2 0x8DBE
+#define GL_COMPRESSED_RGBA_BPTC_UNORM 0x8E8C
+#define GL_COMPRESSED_SRGB_ALPHA_BPTC_UNORM 0x8E8D
+#define GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT 0x8E8E
+#define GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT 0x8E8F
+
+// Formats and pixel layouts of desktop OpenGL that WebGL 2 refuses.
+#define GL_BGRA 0x80E1
+#define GL_R16 0x822A
+#define GL_RG16 0x822C
+#define GL_RGBA16 0x805B
+#define GL_R16_SNORM 0x8F98
+#define GL_RG16_SNORM 0x8F99
+#define GL_RGBA16_SNORM 0x8F9B
+#define GL_UNSIGNED_SHORT_1_5_5_5_REV 0x8366
+#define GL_UNSIGNED_SHORT_4_4_4_4_REV 0x8365
+
+// Rasterizer and sampler states WebGL 2 lacks. EXT_depth_clamp, where offered, takes OpenGL's value.
+#define GL_DEPTH_CLAMP 0x864F
+#define GL_LINE 0x1B01
+#define GL_FILL 0x1B02
+#define GL_SAMPLE_MASK 0x8E51
+#define GL_CLAMP_TO_BORDER 0x812D
+#define GL_MIRROR_CLAMP_TO_EDGE 0x8743
+#define GL_TEXTURE_MAX_ANISOTROPY 0x84FE
+
+// Texture targets WebGL 2 lacks; textures of these are refused.
+#define GL_TEXTURE_1D 0x0DE0
+#define GL_TEXTURE_1D_ARRAY 0x8C18
+#define GL_TEXTURE_2D_MULTISAMPLE 0x9100
+#define GL_TEXTURE_2D_MULTISAMPLE_ARRAY 0x9102
+#define GL_TEXTURE_CUBE_MAP_ARRAY 0x9009
+
+// Creation of named objects.
+void glCreateBuffers(GLsizei n, GLuint* buffers);
+void glCreateTextures(GLenum target, GLsizei n, GLuint* textures);
+void glCreateFramebuffers(GLsizei n, GLuint* framebuffers);
+void glCreateRenderbuffers(GLsizei n, GLuint* renderbuffers);
+void glCreateSamplers(GLsizei n, GLuint* samplers);
+void glCreateVertexArrays(GLsizei n, GLuint* arrays);
+
+// Framebuffers by name. Attachments of textures are to level `level` of a 2D texture.
+void glNamedFramebufferTexture(GLuint framebuffer, GLenum attachment, GLuint texture, GLint level);
+void glNamedFramebufferRenderbuffer(GLuint framebuffer, GLenum attachment, GLenum target, GLuint renderbuffer);
+void glNamedFramebufferDrawBuffer(GLuint framebuffer, GLenum buffer);
+void glNamedFramebufferReadBuffer(GLuint framebuffer, GLenum buffer);
+GLenum glCheckNamedFramebufferStatus(GLuint framebuffer, GLenum target);
+void glClearNamedFramebufferfv(GLuint framebuffer, GLenum buffer, GLint drawBuffer, const GLfloat* value);
+void glClearNamedFramebufferiv(GLuint framebuffer, GLenum buffer, GLint drawBuffer, const GLint* value);
+void glClearNamedFramebufferfi(GLuint framebuffer, GLenum buffer, GLint drawBuffer, GLfloat depth, GLint stencil);
+void glBlitNamedFramebuffer(GLuint read, GLuint draw, GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1,
+                            GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
+
+// Textures by name.
+void glBindTextureUnit(GLuint unit, GLuint texture);
+void glGenerateTextureMipmap(GLuint texture);
+
+// Vertex arrays by name, with attribute formats kept apart from the buffers they read (see
+// webgl_vertex_arrays.h for how they become vertex attribute pointers).
+void glEnableVertexArrayAttrib(GLuint vertexArray, GLuint index);
+void glVertexArrayAttribFormat(GLuint vertexArray, GLuint index, GLint size, GLenum type, GLboolean normalized,
+                               GLuint relativeOffset);
+void glVertexArrayAttribIFormat(GLuint vertexArray, GLuint index, GLint size, GLenum type, GLuint relativeOffset);
+void glVertexArrayAttribBinding(GLuint vertexArray, GLuint index, GLuint binding);
+void glVertexArrayBindingDivisor(GLuint vertexArray, GLuint binding, GLuint divisor);
+void glVertexArrayVertexBuffer(GLuint vertexArray, GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride);
+void glVertexArrayElementBuffer(GLuint vertexArray, GLuint buffer);
+void glDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint baseVertex);
+
+// Per-viewport and per-draw-buffer state: WebGL 2 has one viewport and one set of blend states
+// for all draw buffers, and the layer binds one render target, so index 0 is applied and the
+// other indices are ignored.
+void glViewportIndexedf(GLuint index, GLfloat x, GLfloat y, GLfloat width, GLfloat height);
+void glDepthRangeIndexed(GLuint index, double nearValue, double farValue);
+void glEnablei(GLenum capability, GLuint index);
+void glDisablei(GLenum capability, GLuint index);
+void glBlendFuncSeparatei(GLuint buffer, GLenum srcRgb, GLenum dstRgb, GLenum srcAlpha, GLenum dstAlpha);
+void glBlendEquationSeparatei(GLuint buffer, GLenum modeRgb, GLenum modeAlpha);
+void glColorMaski(GLuint buffer, GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha);
+
+// States WebGL 2 cannot honour: reported once and otherwise ignored (all samples written,
+// polygons filled).
+void glSampleMaski(GLuint maskNumber, GLbitfield mask);
+void glPolygonMode(GLenum face, GLenum mode);

@@ -1,0 +1,7 @@
+#include "gpu/shader_translation.h"
+
+namespace gpu {
+
+GlslTarget BackendShaderTarget() { return GlslTarget::Es300; }
+
+} // namespace gpu

@@ -1,0 +1,49 @@
+#include "platform/message_pump.h"
+
+#include "platform/web/page_window.h"
+
+#include <deque>
+
+// The page's events arrive in JavaScript callbacks while the demo's loop waits for the browser;
+// they wait in this queue until the loop takes them, one a pass, as from a native message queue.
+namespace platform {
+namespace {
+
+bool g_quitPosted = false;
+
+std::deque<Message>& Queue() {
+    static std::deque<Message> queue;
+    return queue;
+}
+
+} // namespace
+
+namespace web {
+
+void QueueMessage(const Message& message) { Queue().push_back(message); }
+
+void ClearQueuedMessages() { Queue().clear(); }
+
+} // namespace web
+
+bool PeekAndDispatchMessage(Message& message) {
+    // A posted quit comes first, so the loop ends before another frame whatever else is queued.
+    if (g_quitPosted) {
+        g_quitPosted = false;
+        message = {MessageKind::Quit, 0};
+        return true;
+    }
+    if (Queue().empty()) {
+        return false;
+    }
+    message = Queue().front();
+    Queue().pop_front();
+    if (const WindowProcedure procedure = web::ClassProcedure()) {
+        procedure(message);
+    }
+    return true;
+}
+
+void PostQuitMessage(int) { g_quitPosted = true; }
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/message_pump.h"
+#include "platform/window.h"
+
+#include <string>
+
+// What the web backend's window, message pump, page events and full screen share.
+namespace platform::web {
+
+// The procedure of the registered window class; null while no class is registered.
+WindowProcedure ClassProcedure();
+
+// Keeps `reason` as the window system's words for its last failure (WindowSystemError) and writes
+// it to the debug output.
+void ReportWindowFailure(const std::string& reason);
+
+// Adds a message to the queue that PeekAndDispatchMessage takes from.
+void QueueMessage(const Message& message);
+// Drops whatever is queued: messages of a window that no longer exists.
+void ClearQueuedMessages();
+
+// Starts and stops listening to the page's keys and to the page going away.
+void ListenToPage();
+void StopListeningToPage();
+
+// The screen in device pixels; 0 x 0 without a screen to ask.
+ScreenSize ScreenInDevicePixels();
+
+} // namespace platform::web

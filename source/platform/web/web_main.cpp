@@ -1,0 +1,81 @@
+// The page's entry point: the demo's own life (DemoMain), with one addition for tests. A page opened
+// with `?stepped=N` runs the demo clock by exactly 1/N s per presented frame instead of the wall
+// clock, as demo-capture does, so that the picture at a demo time can be compared with a capture's.
+#include "app/application.h"
+#include "app/demo_host.h"
+#include "app/demo_main.h"
+#include "audio/steady_clock.h"
+
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+
+// The frame rate of the stepped clock asked for by the page's address; 0 for the wall clock.
+EM_JS(int, demo_page_stepped_rate, (), {
+    const rate = Number(new URLSearchParams(globalThis.location ? location.search : "").get("stepped"));
+    return Number.isInteger(rate) && rate > 0 && rate <= 1000 ? rate : 0;
+});
+
+// Counts the presented frames (the graphics layer calls Module.onFramePresented after each), and
+// hands each picture's demo time to the tests' hook `Module.onSteppedFrame` while the picture is
+// still in the canvas (it is only shown, and cleared, once the frame yields to the browser).
+EM_JS(void, demo_page_count_presents, (), {
+    Module.presentedFrames = 0;
+    Module.onFramePresented = function() {
+        Module.presentedFrames++;
+        if (Module.onSteppedFrame) {
+            Module.onSteppedFrame(Module._demo_web_demo_time());
+        }
+    };
+});
+
+EM_JS(double, demo_page_presented_frames, (), {
+    return Module.presentedFrames || 0;
+});
+
+namespace {
+
+// Far from 0, so that no difference the demo takes of two readings can meet a boundary.
+constexpr std::int64_t kClockOrigin = 1'000'000'000'000;
+
+int g_steppedRate = 0;
+
+std::int64_t SteppedNanoseconds() {
+    const auto frames = static_cast<std::int64_t>(demo_page_presented_frames());
+    return kClockOrigin + frames * 1'000'000'000 / g_steppedRate;
+}
+
+} // namespace
+
+// The demo time of the frame being shown, in seconds, and -1 before the clock has started: the
+// tests' page reads it when a frame is presented to know which moment it shows.
+extern "C" EMSCRIPTEN_KEEPALIVE double demo_web_demo_time() {
+    const DemoHost* host = CurrentHost();
+    if (host == nullptr || host->m_application == nullptr || !host->m_application->m_avSync.m_started) {
+        return -1.0;
+    }
+    return host->m_application->m_avSync.m_demoTime;
+}
+
+// The program has ended: the page says so and offers to play again. Told here rather than through the
+// runtime's exit, which after a main that waited on the browser never reaches the page's handler.
+EM_JS(void, demo_page_ended, (int exitCode), {
+    if (Module.onDemoEnded) {
+        Module.onDemoEnded(exitCode);
+    }
+});
+
+int main() {
+    g_steppedRate = demo_page_stepped_rate();
+    std::unique_ptr<audio::ScopedClockOverride> stepped;
+    if (g_steppedRate > 0) {
+        demo_page_count_presents();
+        stepped = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds);
+    }
+    const int exitCode = DemoMain();
+    stepped.reset();
+    demo_page_ended(exitCode);
+    return exitCode;
+}

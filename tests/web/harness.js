@@ -1,0 +1,148 @@
+// What every browser test of the web build needs: the build folder served over HTTP on the loopback
+// interface, a headless Chromium of its own, and a page whose console errors, uncaught exceptions
+// and failed requests are collected so that a test can demand there were none.
+'use strict';
+
+const fs = require('node:fs');
+const fsp = require('node:fs/promises');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+// The web build folder (CTest passes it) and the browser (Debian's chromium-headless-shell).
+const webDir = process.env.DEMO_WEB_DIR || path.resolve(__dirname, '../../build/web');
+const chromium = process.env.DEMO_CHROMIUM || '/usr/bin/chromium-headless-shell';
+
+const mimeTypes = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.css': 'text/css; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+    '.json': 'application/json',
+    '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `folder` read-only on 127.0.0.1 at a port the system picks. Resolves to { url, close() }.
+async function serveFolder(folder) {
+    const root = path.resolve(folder);
+    const server = http.createServer(async (request, response) => {
+        const urlPath = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
+        if (request.method !== 'GET' && request.method !== 'HEAD') {
+            response.writeHead(405).end();
+            return;
+        }
+        if (file !== root && !file.startsWith(root + path.sep)) {
+            response.writeHead(403).end();
+            return;
+        }
+        try {
+            const stat = await fsp.stat(file);
+            if (!stat.isFile()) {
+                throw new Error('not a file');
+            }
+            response.writeHead(200, {
+                'Content-Type': mimeTypes[path.extname(file)] || 'application/octet-stream',
+                'Content-Length': stat.size,
+                'Cache-Control': 'no-store',
+            });
+            if (request.method === 'HEAD') {
+                response.end();
+            } else {
+                fs.createReadStream(file).pipe(response);
+            }
+        } catch {
+            response.writeHead(404).end();
+        }
+    });
+    await new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(0, '127.0.0.1', resolve);
+    });
+    const { port } = server.address();
+    return {
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((resolve) => server.close(resolve)),
+    };
+}
+
+// A headless Chromium with a fresh profile that it deletes on close. It renders WebGL with
+// SwiftShader, so no GPU is needed; it plays audio only after a user gesture, as a visitor's would.
+async function launchBrowser() {
+    const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'demo-web-test-'));
+    const browser = await puppeteer.launch({
+        executablePath: chromium,
+        headless: 'shell',
+        userDataDir: profile,
+        args: [
+            '--no-sandbox',
+            '--use-angle=swiftshader',
+            '--enable-unsafe-swiftshader',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--no-first-run',
+            '--disable-sync',
+            '--disable-quic',
+        ],
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        await fsp.rm(profile, { recursive: true, force: true });
+    };
+    return browser;
+}
+
+// Opens `url` in a new tab. `problems` fills with every console error, uncaught exception, failed
+// request and error response of the page from its first request on.
+async function openPage(browser, url, { width = 1280, height = 720 } = {}) {
+    const page = await browser.newPage();
+    await page.setViewport({ width, height });
+    const problems = [];
+    page.on('console', (message) => {
+        if (message.type() === 'error') {
+            problems.push(`console error: ${message.text()}`);
+        }
+    });
+    page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
+    page.on('requestfailed', (request) =>
+        problems.push(`request failed: ${request.url()} (${request.failure()?.errorText})`));
+    page.on('response', (response) => {
+        if (response.status() >= 400) {
+            problems.push(`HTTP ${response.status()}: ${response.url()}`);
+        }
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    return { page, problems };
+}
+
+// Waits until the module's runtime has started main, or the page has given up (the module could not
+// be loaded, or the program already ended); resolves to whether main started.
+async function waitForMainStarted(page) {
+    await page.waitForFunction(
+        () => (window.Module && window.Module.calledRun === true) ||
+              document.getElementById('status').textContent.includes('could not') ||
+              !document.getElementById('ended').hidden,
+        { timeout: 0 });
+    return page.evaluate(() => window.Module.calledRun === true);
+}
+
+// Serves the web build, launches the browser, runs `body({ browser, server })`, and tears both
+// down whatever the outcome.
+async function withWebBuild(body) {
+    const server = await serveFolder(webDir);
+    let browser;
+    try {
+        browser = await launchBrowser();
+        return await body({ browser, server });
+    } finally {
+        if (browser) {
+            await browser.close();
+        }
+        await server.close();
+    }
+}
+
+module.exports = { webDir, serveFolder, launchBrowser, openPage, waitForMainStarted, withWebBuild };

@@ -1,0 +1,67 @@
+// The demo's keys in the page: the keys it uses are kept from the browser (F1 would open help, Space
+// scroll), Alt combinations and F10 stay the browser's and the system's, and Escape ends the demo.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { openPage, withWebBuild } = require('./harness.js');
+
+async function startDemo(browser, server) {
+    const opened = await openPage(browser, server.url);
+    await opened.page.waitForSelector('#config-dialog', { timeout: 0 });
+    await opened.page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
+    await opened.page.click('#config-demo');
+    await opened.page.waitForFunction(
+        () => getComputedStyle(document.getElementById('canvas')).visibility === 'visible', { timeout: 0 });
+    // What the browser is left to do with each key: seen last, on the window, after the demo's own
+    // handler on the document.
+    await opened.page.evaluate(() => {
+        window.keptFromBrowser = {};
+        window.addEventListener('keydown', (event) => {
+            window.keptFromBrowser[(event.altKey ? 'Alt+' : '') + event.code] = event.defaultPrevented;
+        });
+    });
+    return opened;
+}
+
+// Each key, pressed alone or with Alt, and whether the demo takes it from the browser.
+const keys = [
+    { code: 'F1', kept: true },
+    { code: 'F2', kept: true },
+    { code: 'F3', kept: true },
+    { code: 'Space', kept: true },
+    { code: 'KeyR', kept: true },
+    { code: 'Digit5', kept: true },
+    { code: 'F10', kept: false },
+    { code: 'KeyX', alt: true, kept: false },
+];
+
+test('the demo keeps its keys from the browser and leaves it the system keys', () =>
+    withWebBuild(async ({ browser, server }) => {
+        const { page, problems } = await startDemo(browser, server);
+        for (const key of keys) {
+            if (key.alt) {
+                await page.keyboard.down('Alt');
+            }
+            await page.keyboard.press(key.code);
+            if (key.alt) {
+                await page.keyboard.up('Alt');
+            }
+        }
+        const kept = await page.evaluate(() => window.keptFromBrowser);
+        for (const key of keys) {
+            const name = (key.alt ? 'Alt+' : '') + key.code;
+            assert.equal(kept[name], key.kept, name);
+        }
+        assert.deepEqual(problems, []);
+    }));
+
+test('Escape ends the demo and the page says so', () =>
+    withWebBuild(async ({ browser, server }) => {
+        const { page, problems } = await startDemo(browser, server);
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+        assert.equal(await page.evaluate(
+            () => getComputedStyle(document.getElementById('canvas')).visibility), 'hidden');
+        assert.deepEqual(problems, []);
+    }));

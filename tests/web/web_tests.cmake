@@ -1,0 +1,29 @@
+# The browser tests of the web build: node scripts (one *.test.js per area) that serve this build
+# folder on the loopback interface and drive Debian's headless Chromium through puppeteer-core.
+# scripts/test.sh runs them with `ctest` in build/web after the web build.
+enable_testing()
+find_program(DEMO_NODE node REQUIRED)
+find_program(DEMO_NPM npm REQUIRED)
+find_program(DEMO_CHROMIUM chromium-headless-shell REQUIRED)
+
+# puppeteer-core, exactly as the lock file pins it, installed into the build folder (never into the
+# sources); it downloads no browser. Installed again only when the lock file changes.
+set(DEMO_WEB_TEST_MODULES ${CMAKE_BINARY_DIR}/test-node)
+add_custom_command(OUTPUT ${DEMO_WEB_TEST_MODULES}/installed.stamp
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/package.json ${CMAKE_CURRENT_LIST_DIR}/package-lock.json
+            ${DEMO_WEB_TEST_MODULES}
+    COMMAND ${DEMO_NPM} ci --prefix ${DEMO_WEB_TEST_MODULES} --ignore-scripts --no-audit --no-fund
+    COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WEB_TEST_MODULES}/installed.stamp
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/package.json ${CMAKE_CURRENT_LIST_DIR}/package-lock.json
+    COMMENT "Installing the browser tests' node modules"
+    VERBATIM)
+add_custom_target(web_test_modules ALL DEPENDS ${DEMO_WEB_TEST_MODULES}/installed.stamp)
+
+file(GLOB DEMO_WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.js)
+foreach(script ${DEMO_WEB_TESTS})
+    get_filename_component(name ${script} NAME)
+    string(REPLACE ".test.js" "" name ${name})
+    add_test(NAME Web.${name} COMMAND ${DEMO_NODE} --test ${script})
+    set_tests_properties(Web.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
+        "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM}")
+endforeach()
