@@ -16,5 +16,10 @@ if [ "${DEMO_WINDOWS:-1}" != 0 ]; then
     "$root/scripts/build-windows.sh"
     (cd "$root/build/windows" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
 fi
+# The browser build and its tests in headless Chromium (DEMO_WEB=0 skips them).
+if [ "${DEMO_WEB:-1}" != 0 ]; then
+    "$root/scripts/build-web.sh"
+    (cd "$root/build/web" && ctest --output-on-failure -j "$jobs" "$@")
+fi
 # Each fuzz target of the asset readers runs briefly as well (DEMO_FUZZ_SECONDS=0 skips them).
 "$root/scripts/fuzz.sh" "${DEMO_FUZZ_SECONDS:-30}"

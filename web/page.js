@@ -14,10 +14,35 @@ var Module = (function () {
     function showEnded() {
         showStatus('');
         ended.hidden = false;
+        offerLog();
         document.getElementById('play-again').focus();
     }
 
     document.getElementById('play-again').addEventListener('click', () => location.reload());
+
+    // demo-debug appends to default-log.txt in the module's in-memory file system; once it has
+    // ended, the visitor can keep that file.
+    const saveLog = document.getElementById('save-log');
+    function offerLog() {
+        const fs = window.Module && window.Module.FS;
+        let text = null;
+        try {
+            text = fs ? fs.readFile('default-log.txt', { encoding: 'utf8' }) : null;
+        } catch {
+            text = null; // no log was written
+        }
+        if (text === null) {
+            return;
+        }
+        saveLog.hidden = false;
+        saveLog.onclick = () => {
+            const link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+            link.download = 'default-log.txt';
+            link.click();
+            URL.revokeObjectURL(link.href);
+        };
+    }
 
     // The module is mostly the archive it carries, so its download is what the visitor waits for:
     // it is fetched here, telling how far it got, then handed to the runtime.

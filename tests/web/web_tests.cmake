@@ -25,5 +25,7 @@ foreach(script ${DEMO_WEB_TESTS})
     string(REPLACE ".test.js" "" name ${name})
     add_test(NAME Web.${name} COMMAND ${DEMO_NODE} --test ${script})
     set_tests_properties(Web.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM}")
+        "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM};DEMO_HOST_BUILD_DIR=${DEMO_HOST_BUILD_DIR}")
 endforeach()
+# The picture comparison runs the page and demo-capture up to 40 s of demo time, frame by frame.
+set_tests_properties(Web.frames PROPERTIES TIMEOUT 900)

@@ -1,6 +1,7 @@
 #include "platform/number_text.h"
 
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -23,7 +24,9 @@ std::from_chars_result FloatFromChars(const char* first, const char* last, float
     if (consumed == 0) {
         return {first, std::errc::invalid_argument};
     }
-    if (errno == ERANGE) {
+    // The C library also says "out of range" for a denormal result, which from_chars gives as a
+    // value; only an overflow and an underflow to zero are out of range for both.
+    if (errno == ERANGE && (converted == 0.0f || !std::isfinite(converted))) {
         return {first + consumed, std::errc::result_out_of_range};
     }
     value = converted;
