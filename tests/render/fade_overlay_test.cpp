@@ -100,5 +100,28 @@ TEST_F(FadeOverlayDraw, PartlyCreatedOverlayDrawsNothing) {
     overlay.Release();
 }
 
+// A constant buffer that cannot be mapped (here: already mapped, which the layer refuses) leaves
+// the frame as it was, and the next frame draws again.
+TEST_F(FadeOverlayDraw, FailedMapDrawsNothing) {
+    FadeOverlay overlay;
+    ASSERT_TRUE(overlay.Create(m_graphics.m_device));
+    overlay.m_alpha = 1.0f;
+    gpu::MappedSubresource mapped;
+    ASSERT_EQ(m_graphics.m_context->Map(overlay.m_constantBuffer, 0, gpu::MapType::WriteDiscard, 0, &mapped),
+              gpu::kOk);
+    m_graphics.BeginScene();
+    DrawColour({1.0f, 1.0f, 1.0f, 1.0f});
+    overlay.Draw(m_graphics.m_context);
+    const gpu::Image image = PresentAndRead();
+    m_graphics.m_context->Unmap(overlay.m_constantBuffer, 0);
+    EXPECT_EQ(Pixel(image, 10, 10), (Rgba{255, 255, 255, 255}));
+
+    m_graphics.BeginScene();
+    DrawColour({1.0f, 1.0f, 1.0f, 1.0f});
+    overlay.Draw(m_graphics.m_context);
+    EXPECT_EQ(Pixel(PresentAndRead(), 10, 10)[0], 0) << "the next frame is covered";
+    overlay.Release();
+}
+
 } // namespace
 } // namespace render_test

@@ -16,9 +16,10 @@ const fps = 30;
 const size = { width: 640, height: 480 };
 // The planet rising, the moon beside it, the first ship passing close, two ships crossing.
 const moments = [8, 12, 27, 40];
-// Below this the two pictures differ in more than rounding and sampling (measured on matching
-// pictures at about 30 dB and more; a missing object or a wrong position gives far less).
-const minimumPsnr = 24;
+// Below this the two pictures differ in more than rounding and sampling: matching pictures measured
+// 46 to 56 dB here (SwiftShader against Mesa's llvmpipe); a missing moon or ship, or a sky turned by
+// a frame, gives less.
+const minimumPsnr = 40;
 
 function psnr(a, b) {
     // ImageMagick prints the PSNR in dB on standard error and exits with 1 when the pictures differ.

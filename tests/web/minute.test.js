@@ -82,10 +82,17 @@ test('the demo plays its minute with the music and ends by itself', { timeout: 4
         assert.ok(start >= 0, 'the opening of the music is among the samples played');
         const origin = start - firstSound;
         assert.ok(origin >= 0);
+        // The page decodes with the pinned libmpg123 1.33.6, demo-capture with Debian's 1.31: their
+        // rounding to 16 bits may differ by one step in a rare sample, never more.
         let differing = 0;
+        let largest = 0;
         for (let i = 0; i < music.length; ++i) {
-            differing += played[origin + i] === music[i] ? 0 : 1;
+            const difference = Math.abs(played[origin + i] - music[i]);
+            differing += difference === 0 ? 0 : 1;
+            largest = Math.max(largest, difference);
         }
-        assert.equal(differing, 0, 'samples that differ from the decoded music');
+        console.log(`${differing} of ${music.length} samples differ, by at most ${largest}`);
+        assert.ok(largest <= 1, `a sample differs by ${largest}`);
+        assert.ok(differing <= music.length / 1000, `${differing} samples differ`);
         assert.deepEqual(problems, []);
     }));
