@@ -1,7 +1,9 @@
-// The per-frame work of the scene graph: spline sampling, and a frame's update and draw walk over a
-// scene shaped like the main one (sky box, camera, planet, six ships), counting heap allocations.
+// The per-frame work of the scene graph: spline sampling, and a frame's update walk and world matrices over a
+// scene shaped like the main one (sky box, camera, planet, six ships flying with their own behaviour),
+// counting heap allocations.
 #include "allocation_counter.h"
 #include "app/application.h"
+#include "content/spaceship_component.h"
 #include "content/spline.h"
 #include "scene/camera_component.h"
 #include "scene/scene.h"
@@ -44,47 +46,6 @@ void BM_SplineGetPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineGetPoint);
 
-// Stands in for a ship's behaviour: what the scene graph is asked for each frame (two samples, a
-// transform look-up, the active camera, a facing quaternion and the world and view matrices).
-class ShipStandIn : public DrawComponent {
-public:
-    ShipStandIn(Application* app, std::shared_ptr<GameObject> object, const Spline* spline)
-        : m_app(app), m_object(std::move(object)), m_spline(spline) {}
-
-    void Update(float deltaTime, float) override {
-        m_t += deltaTime * 0.25f;
-        const float n = static_cast<float>(m_spline->m_points.size() - 3);
-        const float t1 = Clamp(m_t, 0.0f, n);
-        const Float3 position = m_spline->GetPoint(Clamp(m_t, 0.0f, t1));
-        const Float3 lookAt = m_spline->GetPoint(Clamp(Clamp(m_t + 0.5f, 0.0f, n), 0.0f, t1 + 0.1f));
-        const auto transform = m_object->GetComponent<TransformComponent>();
-        transform->m_position = ToFloat4(position, 1.0f);
-        const Float4 f = Normalize3(transform->m_position - ToFloat4(lookAt, 1.0f));
-        const Float4 r = Normalize3(Cross3({0, 1, 0, 0}, f));
-        const Float4 u = Cross3(f, r);
-        const Float4x4 m{{r, u, f, {0, 0, 0, 1}}};
-        transform->m_rotation = Normalize4(QuaternionFromMatrix(m));
-    }
-    bool Draw(float, float) override {
-        const auto transform = m_object->GetComponent<TransformComponent>();
-        const Float4x4 world = Scale(transform->m_scale) * MatrixFromQuaternion(QuaternionRotationAxis({0, 0, 1, 0}, 0.5f)) *
-                               MatrixFromQuaternion(transform->m_rotation) * Translation(transform->m_position);
-        const Float4x4 view = LookToLH({0, 0, -3, 1}, {0, 0, 3, 0}, {0, 1, 0, 0});
-        const auto camera = m_app->m_currentScene->GetActiveCamera();
-        benchmark::DoNotOptimize(world);
-        benchmark::DoNotOptimize(view);
-        benchmark::DoNotOptimize(camera->GetComponent<TransformComponent>()->m_position);
-        return true;
-    }
-    ComponentKind Kind() const override { return ComponentKind::Spaceship; }
-
-private:
-    Application* m_app;
-    std::shared_ptr<GameObject> m_object;
-    const Spline* m_spline;
-    float m_t = 0.0f;
-};
-
 std::shared_ptr<GameObject> WithTransform(Application* app, const std::string& name, Float4 position) {
     auto object = std::make_shared<GameObject>(name);
     auto transform = std::make_shared<TransformComponent>(app);
@@ -106,10 +67,18 @@ void BM_FramePathOverAScene(benchmark::State& state) {
     scene.SetDefaultCamera(cameraObject);
     scene.SetActiveCamera(cameraObject);
     scene.AddGameObject(WithTransform(&app, "Mars Planet", {-2, 0, 100, 1}));
-    const auto path = ShipPath();
+    // The ships' own behaviour on the first ship's path. Without a device their draw has nothing to
+    // draw with (and would say so every frame), so of the draw only its share of the frame's work on
+    // the processor, the world matrix, is asked for, by hand.
+    std::vector<std::shared_ptr<SpaceshipComponent>> ships;
     for (int i = 0; i < 6; ++i) {
         auto ship = WithTransform(&app, "Spaceship 0" + std::to_string(i + 1), {30, 0, 0, 1});
-        ship->AddComponent(std::make_shared<ShipStandIn>(&app, ship, path.get()));
+        auto behaviour = std::make_shared<SpaceshipComponent>(&app, ship, &scene, Float3{30, 0, 0});
+        behaviour->m_spline = ShipPath();
+        behaviour->m_spline->m_startTime = 21.0f + 3.0f * static_cast<float>(i);
+        behaviour->m_spline->m_rollStartTime = behaviour->m_spline->m_startTime + 2.0f;
+        ship->AddComponent(behaviour);
+        ships.push_back(behaviour);
         scene.AddGameObject(ship);
     }
 
@@ -121,11 +90,14 @@ void BM_FramePathOverAScene(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         demoTime += 1.0f / 60.0f;
-        if (demoTime > 40.0f) demoTime = 0.0f;
+        if (demoTime > 60.0f) demoTime = 0.0f;
         const long before = AllocationCount();
         camera->UpdateViewMatrix();
         for (const auto& object : scene.m_gameObjects) object->UpdateComponents(1.0f / 60.0f, demoTime);
-        for (const auto& object : scene.m_gameObjects) object->DrawComponents(1.0f / 60.0f, demoTime);
+        for (const auto& ship : ships) {
+            const Float4x4 world = ship->WorldMatrix(demoTime);
+            benchmark::DoNotOptimize(world);
+        }
         benchmark::DoNotOptimize(camera->m_view);
         allocations += AllocationCount() - before;
         ++frames;
