@@ -2,11 +2,17 @@
 #include "app/demo_host.h"
 #include "app/demo_settings.h"
 #include "archive/archive.h"
+#include "platform/resources.h"
 #include "support/message_capture.h"
+#include "test_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,34 @@ TEST(HostWindow, AWindowThatCannotBeCreatedEndsTheStartUpWithItsReason) {
         EXPECT_EQ(CurrentHost(), nullptr);
     }
     UnmountArchive();
+    Settings() = saved;
+}
+
+// The fatal start-up messages belong to the demo window; the others have no owner. Told apart on a
+// real window: an archive without the music (reported without an owner, the demo would go on
+// silent) and without the planet's geometry (fatal, over the window).
+TEST(HostWindow, FatalStartUpMessagesBelongToTheDemoWindowAndOthersToNone) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const DemoSettings saved = Settings();
+    Settings().width = 96;
+    Settings().height = 54;
+    Settings().fullscreen = false;
+    Settings().vsync = false;
+    {
+        const app_testing::EditedArchive archive(
+            {{"dat/vertical-cosmos_34.mp3", std::nullopt}, {"dat/models/new-mars.txt", std::nullopt}});
+        const platform::ScopedResourceOverride resource(platform::kArchiveResourceId, archive.Bytes());
+        MessageCapture messages;
+        DemoHost host;
+        EXPECT_FALSE(host.StartUp());
+        ASSERT_NE(host.m_window, nullptr);
+        const std::vector<testing_support::ShownMessage> expected = {
+            {nullptr, "dat/vertical-cosmos_34.mp3 doesn't exist", "AudioVisualSync"},
+            {host.m_window, "Failed to open file: dat/models/new-mars.txt", "Error"},
+        };
+        EXPECT_EQ(messages.Messages(), expected);
+        host.Teardown();
+    }
     Settings() = saved;
 }
 
