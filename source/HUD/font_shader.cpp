@@ -22,7 +22,8 @@ gpu::Result CompileStage(const std::string& path, const char* entryPoint, const 
     if (!std::ifstream(path).is_open()) {
         return gpu::kFail;
     }
-    return gpu::CompileShaderFromFile(path, entryPoint, profile, code, message);
+    return gpu::CompileShaderFromFile(path, entryPoint, profile, code, message, gpu::kCompileEnableStrictness,
+                                      gpu::ShaderIncludes::None);
 }
 
 gpu::BufferDesc DynamicConstantBuffer(std::uint32_t byteWidth) {

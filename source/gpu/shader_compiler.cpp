@@ -215,13 +215,13 @@ Result Compile(std::string_view source, const std::string& name, const char* ent
 } // namespace
 
 Result CompileShader(std::string_view source, const char* sourceName, const char* entryPoint, const char* profile,
-                     Blob** code, Blob** errors, std::uint32_t) {
+                     Blob** code, Blob** errors, std::uint32_t, ShaderIncludes) {
     const std::string name = sourceName != nullptr && *sourceName != '\0' ? sourceName : "memory";
     return Compile(source, name, entryPoint, profile, std::filesystem::current_path(), code, errors);
 }
 
 Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
-                             Blob** errors, std::uint32_t) {
+                             Blob** errors, std::uint32_t, ShaderIncludes) {
     if (code != nullptr) {
         *code = nullptr;
     }

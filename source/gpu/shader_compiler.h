@@ -17,6 +17,11 @@ enum CompileFlag : std::uint32_t {
     kCompileEnableStrictness = 0x800,
 };
 
+// Which #include handler the compiler is given: none (an #include is then an error on Direct3D), or
+// the platform's standard one, which looks beside the including file. The OpenGL route always looks
+// beside the file and takes this as documentation only.
+enum class ShaderIncludes { None, Standard };
+
 // Compiles HLSL text for one stage. `profile` is vs_4_0, vs_5_0, ps_4_0 or ps_5_0. On success
 // `code` receives byte code for Device::CreateVertexShader / CreatePixelShader /
 // CreateInputLayout; on failure `errors` (when not null) receives the error text, one message a
@@ -25,11 +30,13 @@ enum CompileFlag : std::uint32_t {
 // gives "memory"). Either out pointer may be null. `flags` are CompileFlag values. #include
 // directives are looked up beside the file that holds them (for text in memory: the working directory).
 Result CompileShader(std::string_view source, const char* sourceName, const char* entryPoint, const char* profile,
-                     Blob** code, Blob** errors, std::uint32_t flags = 0);
+                     Blob** code, Blob** errors, std::uint32_t flags = 0,
+                     ShaderIncludes includes = ShaderIncludes::Standard);
 
 // The same for a file on disk; messages name the file. A missing file is an error with its text.
 Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
-                             Blob** errors, std::uint32_t flags = 0);
+                             Blob** errors, std::uint32_t flags = 0,
+                             ShaderIncludes includes = ShaderIncludes::Standard);
 
 // A blob holding a copy of `bytes` (for callers that need to hand text or data around as a blob).
 Result CreateBlob(const void* bytes, std::size_t size, Blob** blob);

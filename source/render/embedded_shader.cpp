@@ -9,7 +9,10 @@ BlobPtr CompileEmbeddedShader(std::string_view text, const char* sourceName, con
                               const char* profile, const char* failureMessage) {
     gpu::Blob* code = nullptr;
     gpu::Blob* errors = nullptr;
-    const gpu::Result result = gpu::CompileShader(text, sourceName, entryPoint, profile, &code, &errors);
+    // Debug information and no optimisation, with the standard #include handler.
+    const gpu::Result result = gpu::CompileShader(text, sourceName, entryPoint, profile, &code, &errors,
+                                                  gpu::kCompileDebug | gpu::kCompileSkipOptimization,
+                                                  gpu::ShaderIncludes::Standard);
     const BlobPtr errorText(errors);
     if (gpu::Failed(result) || code == nullptr) {
         gpu::SafeRelease(code);

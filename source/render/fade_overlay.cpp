@@ -66,7 +66,8 @@ static_assert(sizeof(kQuad) == 80);
 gpu::Blob* CompileOrNull(const char* text, const char* profile) {
     gpu::Blob* code = nullptr;
     // The overlay shows no compile errors anywhere.
-    if (gpu::Failed(gpu::CompileShader(std::string_view(text), nullptr, "main", profile, &code, nullptr))) {
+    if (gpu::Failed(gpu::CompileShader(std::string_view(text), nullptr, "main", profile, &code, nullptr, 0,
+                                       gpu::ShaderIncludes::None))) {
         return nullptr;
     }
     return code;

@@ -1,7 +1,8 @@
 // demo_snapshots: the demo run headless on this build's graphics layer, its clock stepped frame by
 // frame exactly as demo-capture steps it, writing the frames shown at the given demo times as PNG
 // files. The Windows build has no libpng, so the files are written here with zlib.
-// Usage: demo_snapshots <folder> <width>x<height> <fps> <seconds>...
+// Usage: demo_snapshots [--hud] <folder> <width>x<height> <fps> <seconds>...
+// --hud adds the debug overlay, whose files are read from the working directory.
 #include "frame_timing.h"
 #include "headless_demo.h"
 
@@ -63,12 +64,17 @@ bool WritePng(const std::filesystem::path& path, const gpu::Image& image) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool hud = argc > 1 && std::string(argv[1]) == "--hud";
+    if (hud) {
+        --argc;
+        ++argv;
+    }
     int width = 0;
     int height = 0;
     int fps = 0;
     if (argc < 5 || std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || std::sscanf(argv[3], "%d", &fps) != 1 ||
         width <= 0 || height <= 0 || fps <= 0) {
-        std::fprintf(stderr, "usage: demo_snapshots <folder> <width>x<height> <fps> <seconds>...\n");
+        std::fprintf(stderr, "usage: demo_snapshots [--hud] <folder> <width>x<height> <fps> <seconds>...\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
     }
     capture::HeadlessDemo demo;
     std::string error;
-    if (!demo.Start({width, height, false}, &error)) {
+    if (!demo.Start({width, height, hud}, &error)) {
         std::fprintf(stderr, "demo_snapshots: %s\n", error.c_str());
         return 1;
     }

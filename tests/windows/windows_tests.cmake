@@ -160,4 +160,9 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
              COMMAND ${DEMO_TESTS_DIR}/windows/compare_with_linux.sh ${CMAKE_BINARY_DIR} ${DEMO_HOST_BUILD_DIR})
     set_tests_properties(DemoExe.FramesMatchTheLinuxBuild PROPERTIES
         ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
+    # Each shader's compile switches and include handler, as Wine's trace of the compiler shows them.
+    add_test(NAME DemoExe.ShadersCompileWithTheirOwnSwitches
+             COMMAND ${DEMO_TESTS_DIR}/windows/compile_switches.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(DemoExe.ShadersCompileWithTheirOwnSwitches PROPERTIES
+        ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
 endif()

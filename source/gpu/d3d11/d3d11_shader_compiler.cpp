@@ -70,10 +70,14 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+ID3DInclude* IncludeHandler(ShaderIncludes includes) {
+    return includes == ShaderIncludes::Standard ? D3D_COMPILE_STANDARD_FILE_INCLUDE : nullptr;
+}
+
 } // namespace
 
 Result CompileShader(std::string_view source, const char* sourceName, const char* entryPoint, const char* profile,
-                     Blob** code, Blob** errors, std::uint32_t flags) {
+                     Blob** code, Blob** errors, std::uint32_t flags, ShaderIncludes includes) {
     if (code != nullptr) {
         *code = nullptr;
     }
@@ -86,13 +90,13 @@ Result CompileShader(std::string_view source, const char* sourceName, const char
     }
     ID3DBlob* compiled = nullptr;
     ID3DBlob* messages = nullptr;
-    const HRESULT hr = D3DCompile(source.data(), source.size(), sourceName, nullptr, D3D_COMPILE_STANDARD_FILE_INCLUDE,
+    const HRESULT hr = D3DCompile(source.data(), source.size(), sourceName, nullptr, IncludeHandler(includes),
                                   entryPoint, profile, flags, 0, &compiled, &messages);
     return Deliver(hr, compiled, messages, name, code, errors);
 }
 
 Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
-                             Blob** errors, std::uint32_t flags) {
+                             Blob** errors, std::uint32_t flags, ShaderIncludes includes) {
     if (code != nullptr) {
         *code = nullptr;
     }
@@ -108,7 +112,7 @@ Result CompileShaderFromFile(const std::string& path, const char* entryPoint, co
     }
     ID3DBlob* compiled = nullptr;
     ID3DBlob* messages = nullptr;
-    const HRESULT hr = D3DCompileFromFile(WidePath(path).c_str(), nullptr, D3D_COMPILE_STANDARD_FILE_INCLUDE,
+    const HRESULT hr = D3DCompileFromFile(WidePath(path).c_str(), nullptr, IncludeHandler(includes),
                                           entryPoint, profile, flags, 0, &compiled, &messages);
     return Deliver(hr, compiled, messages, path, code, errors);
 }
