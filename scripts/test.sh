@@ -21,5 +21,10 @@ if [ "${DEMO_WEB:-1}" != 0 ]; then
     "$root/scripts/build-web.sh"
     (cd "$root/build/web" && ctest --output-on-failure -j "$jobs" "$@")
 fi
+# The release packages, made from both builds and run from their zips as a viewer runs them
+# (DEMO_PACKAGE=0 skips them; they need the Windows and the browser builds).
+if [ "${DEMO_PACKAGE:-1}" != 0 ] && [ "${DEMO_WINDOWS:-1}" != 0 ] && [ "${DEMO_WEB:-1}" != 0 ]; then
+    "$root/tests/package/package_test.sh"
+fi
 # Each fuzz target of the asset readers runs briefly as well (DEMO_FUZZ_SECONDS=0 skips them).
 "$root/scripts/fuzz.sh" "${DEMO_FUZZ_SECONDS:-30}"

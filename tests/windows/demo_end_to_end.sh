@@ -5,6 +5,9 @@
 # title and photographs the whole screen; the photographs stay in DEMO_SCREENSHOT_DIR.
 # Usage: demo_end_to_end.sh <Windows build folder> die|escape|minute
 # DEMO_COMMAND runs another build the same way (the Linux one, for comparing photographs).
+# DEMO_RUN_DIR runs it from that folder as it is (an unpacked release package) instead of a fresh
+# folder with the overlay's files linked in. DEMO_EXPECT_OVERLAY=1 (escape case) demands the debug
+# overlay in the photograph, DEMO_EXPECT_OVERLAY=0 its absence.
 set -euo pipefail
 build=$1
 case=$2
@@ -87,6 +90,12 @@ dismiss_message_box() {
     [ -z "$box" ] || press "$box" Return
 }
 
+# The share of a photograph's pixels in the overlay's violet (the scene's name, the pause state and
+# the clock): the sky and the scene have no such colour.
+overlay_violet() {
+    convert "$1" -fx 'b > 0.7 && g < 0.5 && r < 0.7' -colorspace Gray -format '%[fx:mean]' info:
+}
+
 # Sets `first` to the time (ms) of the demo's first frame. The demo clock starts with the first frame
 # presented, when the fade-in from black begins: the first photograph that is not black marks it, as
 # closely as photographs can follow.
@@ -111,10 +120,14 @@ wait_first_frame() {
 }
 
 # The demo reads the overlay's files relative to its working folder, as on Windows.
-mkdir -p "$run/data" "$run/source"
-ln -s "$build/data/font" "$run/data/font"
-ln -s "$(cd "$(dirname "$0")/../.." && pwd)/source/HUD" "$run/source/HUD"
-cd "$run"
+if [ -n "${DEMO_RUN_DIR:-}" ]; then
+    cd "$DEMO_RUN_DIR"
+else
+    mkdir -p "$run/data" "$run/source"
+    ln -s "$build/data/font" "$run/data/font"
+    ln -s "$(cd "$(dirname "$0")/../.." && pwd)/source/HUD" "$run/source/HUD"
+    cd "$run"
+fi
 "${command[@]}" >"$run/output.txt" 2>&1 &
 pid=$!
 
@@ -143,6 +156,13 @@ escape | minute)
     if [ "$case" = escape ]; then
         sleep 5
         import -window root "$shots/escape-5s.png"
+        if [ -n "${DEMO_EXPECT_OVERLAY:-}" ]; then
+            violet=$(overlay_violet "$shots/escape-5s.png")
+            expected=$([ "$DEMO_EXPECT_OVERLAY" = 1 ] && echo shown || echo absent)
+            awk -v g="$violet" -v want="$DEMO_EXPECT_OVERLAY" 'BEGIN { exit !(want == 1 ? g > 0.0003 : g < 0.00003) }' ||
+                fail "the overlay should be $expected at 5 s: $violet of the pixels in its violet"
+            echo "overlay $expected at 5 s: $violet of the pixels in its violet"
+        fi
         press "$window" Escape
         wait_exit 30
         [ "$code" = 0 ] || fail "exit code $code after Escape"
