@@ -14,15 +14,7 @@ if [ -z "$host" ]; then
     host="$root/build"
 fi
 out="$root/build/web"
-third_party=${DEMO_THIRD_PARTY_DIR:-}
-if [ -z "$third_party" ]; then
-    for candidate in "$root/../shared/third_party" "$root/../../shared/third_party"; do
-        if [ -d "$candidate" ]; then
-            third_party=$(cd "$candidate" && pwd)
-            break
-        fi
-    done
-fi
+third_party=$("$root/scripts/find-third-party.sh")
 # Debian's Emscripten finds its JavaScript dependencies (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ ! -f "$out/build.ninja" ]; then

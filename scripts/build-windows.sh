@@ -7,15 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/build.sh"
 out="$root/build/windows"
-third_party=${DEMO_THIRD_PARTY_DIR:-}
-if [ -z "$third_party" ]; then
-    for candidate in "$root/../shared/third_party" "$root/../../shared/third_party"; do
-        if [ -d "$candidate" ]; then
-            third_party=$(cd "$candidate" && pwd)
-            break
-        fi
-    done
-fi
+third_party=$("$root/scripts/find-third-party.sh")
 if [ ! -f "$out/build.ninja" ]; then
     launcher=()
     if command -v ccache >/dev/null; then
