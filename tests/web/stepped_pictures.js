@@ -1,0 +1,82 @@
+// What the picture tests share: the stepped demo started at a chosen size from the dialog, the
+// canvas kept at chosen demo times, demo-capture's picture of the same moment, and their PSNR.
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+// The finished Linux build whose demo-capture gives the reference pictures (CTest passes it).
+const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '../../build');
+
+// The PSNR of two pictures in dB (Infinity when equal). ImageMagick prints it on standard error and
+// exits with 1 when the pictures differ.
+function psnr(a, b) {
+    try {
+        execFileSync('compare', ['-metric', 'PSNR', a, b, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        return Infinity;
+    } catch (error) {
+        const text = String(error.stderr).trim();
+        const value = text === 'inf' ? Infinity : Number.parseFloat(text);
+        if (Number.isNaN(value)) {
+            throw new Error(`compare: ${text}`);
+        }
+        return value;
+    }
+}
+
+// Keeps the canvas of the frame nearest to each of `moments` (seconds of demo time) in
+// window.capturedFrames while it is still there (after the present, before the browser clears it).
+async function keepFramesAt(page, moments, fps) {
+    await page.evaluate((wanted, rate) => {
+        window.capturedFrames = {};
+        Module.onSteppedFrame = (demoTime) => {
+            for (const moment of wanted) {
+                if (Math.abs(demoTime - moment) < 0.5 / rate && !(moment in window.capturedFrames)) {
+                    window.capturedFrames[moment] = Module.canvas.toDataURL('image/png');
+                }
+            }
+        };
+    }, moments, fps);
+}
+
+// Answers the dialog with "Demo" at `size`, in the page and without vertical sync.
+async function startDemoAt(page, size) {
+    const entry = `${size.width}x${size.height} @ 60.00Hz`;
+    await page.select('#config-resolution', await page.evaluate((text) => {
+        const option = [...document.getElementById('config-resolution').options].find((o) => o.textContent === text);
+        return option ? option.value : '';
+    }, entry));
+    await page.evaluate(() => {
+        document.getElementById('config-fullscreen').checked = false;
+        document.getElementById('config-vsync').checked = false;
+    });
+    await page.click('#config-demo');
+}
+
+// Waits for every kept frame, then ends the demo with Escape; resolves to the frames' PNG files,
+// written into `folder` as web_<moment>.png.
+async function keptFramesThenEscape(page, moments, folder) {
+    await page.waitForFunction((count) => Object.keys(window.capturedFrames).length === count,
+        { timeout: 0, polling: 500 }, moments.length);
+    const pictures = await page.evaluate(() => window.capturedFrames);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 60000 });
+    const files = {};
+    for (const moment of moments) {
+        files[moment] = path.join(folder, `web_${moment}.png`);
+        fs.writeFileSync(files[moment], Buffer.from(pictures[moment].split(',')[1], 'base64'));
+    }
+    return files;
+}
+
+// demo-capture's picture at `moment` into `file`, run from build/run where it finds the overlay's
+// files as demo-debug does.
+function capturePicture(file, moment, fps, size, extra = []) {
+    execFileSync(path.join(hostBuild, 'demo-capture'), ['--snapshot', String(moment), '--fps', String(fps),
+        '--size', `${size.width}x${size.height}`, '-o', file, ...extra],
+    { stdio: 'ignore', cwd: path.join(hostBuild, 'run') });
+    return file;
+}
+
+module.exports = { psnr, keepFramesAt, startDemoAt, keptFramesThenEscape, capturePicture };
