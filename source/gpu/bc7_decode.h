@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace gpu {
+
+// Decodes one 16-byte BC7 block into its 4 x 4 texels of 8-bit RGBA, row by row (64 bytes).
+// The mode is looked at once per block: each mode has its own code path with its field widths
+// fixed at compile time, and texels are read from small per-block palettes, so the per-texel work
+// is two table look-ups. Rounding is the driver's: ((64 - w) * e0 + w * e1 + 32) >> 6.
+void DecodeBc7Block(const std::uint8_t* block, std::uint8_t* out);
+
+} // namespace gpu
