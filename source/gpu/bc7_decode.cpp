@@ -167,10 +167,14 @@ template <unsigned kMode> void ReadEndpoints(BitStream& bits, Lanes (&endpoints)
     }
 }
 
-void Store(std::uint8_t* out, const std::uint32_t (&texels)[16]) { std::memcpy(out, texels, sizeof texels); }
+void Store(std::uint8_t* out, std::size_t rowStride, const std::uint32_t (&texels)[16]) {
+    for (unsigned row = 0; row < 4; ++row) {
+        std::memcpy(out + row * rowStride, texels + 4 * row, 16);
+    }
+}
 
 // Modes 0, 1, 2, 3, 6 and 7: one index per texel for all four channels, subsets by partition.
-template <unsigned kMode> void DecodeOneIndexMode(BitStream bits, std::uint8_t* out) {
+template <unsigned kMode> void DecodeOneIndexMode(BitStream bits, std::uint8_t* out, std::size_t rowStride) {
     constexpr Bc7Layout m = kLayouts[kMode];
     constexpr unsigned kBits = m.indexBits;
     bits.Skip<kMode + 1>();
@@ -196,12 +200,12 @@ template <unsigned kMode> void DecodeOneIndexMode(BitStream bits, std::uint8_t* 
         const unsigned subset = (subsets >> (2 * i)) & 3u;
         texels[i] = palette[(subset << kBits) | index];
     }
-    Store(out, texels);
+    Store(out, rowStride, texels);
 }
 
 // Modes 4 and 5: one subset, colour and alpha with index sets of their own, and a rotation that
 // swaps alpha with one colour channel after interpolation.
-template <unsigned kMode> void DecodeTwoIndexMode(BitStream bits, std::uint8_t* out) {
+template <unsigned kMode> void DecodeTwoIndexMode(BitStream bits, std::uint8_t* out, std::size_t rowStride) {
     constexpr Bc7Layout m = kLayouts[kMode];
     bits.Skip<kMode + 1>();
     const unsigned rotation = bits.Take<m.rotationBits>();
@@ -248,25 +252,27 @@ template <unsigned kMode> void DecodeTwoIndexMode(BitStream bits, std::uint8_t* 
         texels[i] = colours[(colourIndices >> (colourBits * i)) & colourMask] |
                     alphas[(alphaIndices >> (alphaBits * i)) & alphaIndexMask];
     }
-    Store(out, texels);
+    Store(out, rowStride, texels);
 }
 
 } // namespace
 
-void DecodeBc7Block(const std::uint8_t* block, std::uint8_t* out) {
+void DecodeBc7Block(const std::uint8_t* block, std::uint8_t* out, std::size_t rowStride) {
     const BitStream bits(block);
     switch (block[0] == 0 ? 8 : std::countr_zero(block[0])) {
-    case 0: DecodeOneIndexMode<0>(bits, out); break;
-    case 1: DecodeOneIndexMode<1>(bits, out); break;
-    case 2: DecodeOneIndexMode<2>(bits, out); break;
-    case 3: DecodeOneIndexMode<3>(bits, out); break;
-    case 4: DecodeTwoIndexMode<4>(bits, out); break;
-    case 5: DecodeTwoIndexMode<5>(bits, out); break;
-    case 6: DecodeOneIndexMode<6>(bits, out); break;
-    case 7: DecodeOneIndexMode<7>(bits, out); break;
+    case 0: DecodeOneIndexMode<0>(bits, out, rowStride); break;
+    case 1: DecodeOneIndexMode<1>(bits, out, rowStride); break;
+    case 2: DecodeOneIndexMode<2>(bits, out, rowStride); break;
+    case 3: DecodeOneIndexMode<3>(bits, out, rowStride); break;
+    case 4: DecodeTwoIndexMode<4>(bits, out, rowStride); break;
+    case 5: DecodeTwoIndexMode<5>(bits, out, rowStride); break;
+    case 6: DecodeOneIndexMode<6>(bits, out, rowStride); break;
+    case 7: DecodeOneIndexMode<7>(bits, out, rowStride); break;
     default:
         // No mode bit set: a reserved encoding, which decodes to zero in every channel.
-        std::memset(out, 0, 64);
+        for (unsigned row = 0; row < 4; ++row) {
+            std::memset(out + row * rowStride, 0, 16);
+        }
         break;
     }
 }

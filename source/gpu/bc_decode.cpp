@@ -414,7 +414,7 @@ void DecodeBlock(Kind kind, const std::uint8_t* block, std::uint8_t* out) {
         break;
     case Kind::Bc6:
     case Kind::Bc6Signed: DecodeBc6Block(block, kind == Kind::Bc6Signed, out); break;
-    case Kind::Bc7: DecodeBc7Block(block, out); break;
+    case Kind::Bc7: DecodeBc7Block(block, out, 16); break;
     case Kind::None: break;
     }
 }
@@ -428,8 +428,14 @@ void DecodeRowsOf(Kind kind, const std::uint8_t* blocks, std::uint32_t width, st
     for (std::uint32_t row = firstRow; row < endRow; ++row) {
         const std::uint8_t* block = blocks + static_cast<std::size_t>(row) * blocksWide * blockBytes;
         for (std::uint32_t column = 0; column < blocksWide; ++column, block += blockBytes) {
-            DecodeBlock(kind, block, decoded.data());
             const std::uint32_t x = column * 4;
+            if (kind == Kind::Bc7 && x + 4 <= width && row * 4 + 4 <= height) {
+                // Whole blocks of the image's largest format go straight to their place.
+                DecodeBc7Block(block, texels + (static_cast<std::size_t>(row) * 4 * width + x) * 4,
+                               static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            DecodeBlock(kind, block, decoded.data());
             const std::size_t bytes = std::min(4u, width - x) * texelBytes;
             for (std::uint32_t dy = 0; dy < 4 && row * 4 + dy < height; ++dy) {
                 const std::size_t y = row * 4 + dy;

@@ -49,7 +49,7 @@ void PutBits(Block& block, unsigned first, unsigned count, unsigned value) {
     std::array<std::uint8_t, 64> fast{};
     std::array<std::uint8_t, 64> reference{};
     fast.fill(0xA5); // bytes a decoder forgets to write show up
-    gpu::DecodeBc7Block(block, fast.data());
+    gpu::DecodeBc7Block(block, fast.data(), 16);
     gpu_test::DecodeBc7BlockReference(block, reference.data());
     for (unsigned i = 0; i < 64; ++i) {
         if (fast[i] != reference[i]) {
