@@ -1,7 +1,12 @@
-// Start-up from "Demo" to the first presented frame, step by step, beside a floor program that does
-// only what no start-up can avoid: open the same window and OpenGL context, inflate the same files
-// from the embedded archive, upload the same textures and present once. Both run in turn in the
-// same process (windowed, no vertical sync), so they meet the same machine load.
+// Start-up from "Demo" to the first presented frame, step by step, beside two programs that do the
+// same work with less:
+// - the floor does only what no start-up can avoid: open the same window and OpenGL context, inflate
+//   the same files from the embedded archive, upload the same textures and present once;
+// - the limit does that work as fast as this machine can: zlib inflates the same deflated bytes
+//   straight from memory, the sky cube is decoded on every core while its RGBA8 storage is made,
+//   and each level goes up as soon as it is decoded.
+// All three run in turn in the same process (windowed, no vertical sync), so they meet the same
+// machine load.
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/app/startup_bench [runs]
 #include "app/application.h"
@@ -12,9 +17,15 @@
 #include "archive/archive.h"
 #include "assets/dds_file.h"
 #include "assets/dds_layout.h"
+#include "gpu/bc_decode.h"
+#include "gpu/block_decode_queue.h"
 #include "gpu/device.h"
 #include "platform/window.h"
+#include "platform/resources.h"
 #include "render/graphics_device.h"
+
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -80,8 +91,94 @@ Steps DemoStartUp() {
     return steps;
 }
 
-// What no start-up can avoid.
-Steps FloorStartUp() {
+// The deflated bytes of every file the start-up reads, taken from the embedded archive beforehand
+// (not timed), for the limit's inflate.
+struct Deflated {
+    std::string compressed;
+    std::size_t size = 0;
+};
+
+std::map<std::string, Deflated> DeflatedFiles() {
+    std::map<std::string, Deflated> files;
+    const auto resource = platform::FindResource(platform::kArchiveResourceId);
+    if (!resource) {
+        return files;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(resource->data(), resource->size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (archive == nullptr) {
+        return files;
+    }
+    for (const char* path : kArchiveFiles) {
+        zip_stat_t stat;
+        if (zip_stat(archive, path, 0, &stat) != 0 || stat.comp_method != ZIP_CM_DEFLATE) {
+            continue;
+        }
+        Deflated entry{std::string(stat.comp_size, '\0'), stat.size};
+        zip_file_t* file = zip_fopen(archive, path, ZIP_FL_COMPRESSED);
+        zip_fread(file, entry.compressed.data(), stat.comp_size);
+        zip_fclose(file);
+        files[path] = std::move(entry);
+    }
+    zip_close(archive);
+    return files;
+}
+
+std::string Inflate(const Deflated& entry) {
+    std::string output(entry.size, '\0');
+    z_stream stream{};
+    inflateInit2(&stream, -MAX_WBITS);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressed.data()));
+    stream.avail_in = static_cast<uInt>(entry.compressed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(output.data());
+    stream.avail_out = static_cast<uInt>(output.size());
+    inflate(&stream, Z_FINISH);
+    inflateEnd(&stream);
+    return output;
+}
+
+// The limit's sky cube: decoded on every core into RGBA8 while the storage is made, each level
+// uploaded as soon as it is whole.
+void UploadDecodedSkyCube(gpu::Device* device, gpu::DeviceContext* context, const DdsDescription& description,
+                          const DdsLayout& layout, std::vector<gpu::Object*>& created) {
+    std::vector<gpu::BlockDecodeQueue::Image> images;
+    for (std::size_t i = 0; i < layout.subresources.size(); ++i) {
+        const std::uint32_t level = static_cast<std::uint32_t>(i % layout.mipCount);
+        images.push_back({description.format, reinterpret_cast<const std::uint8_t*>(layout.subresources[i].bytes),
+                          std::max(1u, layout.width >> level), std::max(1u, layout.height >> level)});
+    }
+    gpu::BlockDecodeQueue decodes(images);
+    gpu::TextureDesc cube;
+    cube.dimension = gpu::TextureDimension::Texture2D;
+    cube.width = layout.width;
+    cube.height = layout.height;
+    cube.mipLevels = layout.mipCount;
+    cube.arraySize = description.arraySize;
+    cube.format = gpu::Format::R8G8B8A8_UNorm;
+    cube.bindFlags = gpu::kBindShaderResource;
+    cube.miscFlags = gpu::kMiscTextureCube;
+    gpu::Texture* made = nullptr;
+    if (gpu::Failed(device->CreateTexture(cube, nullptr, &made))) {
+        return;
+    }
+    const unsigned texelBytes = gpu::DecodedTexelBytes(description.format);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        context->UpdateSubresource(made, static_cast<std::uint32_t>(i), nullptr, decodes.Wait(i),
+                                   images[i].width * texelBytes, 0);
+        decodes.Release(i);
+    }
+    gpu::ShaderResourceView* view = nullptr;
+    if (gpu::Succeeded(device->CreateShaderResourceView(made, nullptr, &view))) {
+        created.push_back(view);
+    }
+    created.push_back(made);
+}
+
+// What no start-up can avoid (the floor), or the same done as fast as the machine can (the limit,
+// given the deflated files).
+Steps FloorStartUp(const std::map<std::string, Deflated>* limit = nullptr) {
     Steps steps;
     const Clock::time_point begin = Clock::now();
     Clock::time_point mark = begin;
@@ -114,7 +211,7 @@ Steps FloorStartUp() {
 
     std::map<std::string, std::string> files;
     for (const char* path : kArchiveFiles) {
-        files[path] = ReadArchiveFile(path);
+        files[path] = limit != nullptr ? Inflate(limit->at(path)) : ReadArchiveFile(path);
         step(path);
     }
 
@@ -154,8 +251,11 @@ Steps FloorStartUp() {
         DdsDescription description;
         DdsLayout layout;
         const std::span<const std::byte> file(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size());
-        if (gpu::Succeeded(ReadDdsHeader(file, description)) &&
-            gpu::Succeeded(LayoutDdsData(description, 0, layout))) {
+        if (limit != nullptr && gpu::Succeeded(ReadDdsHeader(file, description)) &&
+            gpu::Succeeded(LayoutDdsData(description, 0, layout)) && gpu::CanDecodeBlocks(description.format)) {
+            UploadDecodedSkyCube(device, context, description, layout, created);
+        } else if (gpu::Succeeded(ReadDdsHeader(file, description)) &&
+                   gpu::Succeeded(LayoutDdsData(description, 0, layout))) {
             gpu::TextureDesc cube;
             cube.dimension = gpu::TextureDimension::Texture2D;
             cube.width = layout.width;
@@ -215,14 +315,19 @@ void Print(const char* title, const std::vector<Steps>& runs) {
     if (runs.empty()) {
         return;
     }
-    for (std::size_t i = 0; i < runs.front().size(); ++i) {
+    // Step names from the fullest run: a run whose start-up failed has only its teardown, and its
+    // figures are left out of every step but that.
+    const Steps& names = *std::max_element(runs.begin(), runs.end(),
+                                           [](const Steps& a, const Steps& b) { return a.size() < b.size(); });
+    for (std::size_t i = 0; i < names.size(); ++i) {
         std::vector<double> values;
         for (const Steps& run : runs) {
-            if (i < run.size()) {
+            if (run.size() == names.size()) {
                 values.push_back(run[i].second);
             }
         }
-        std::printf("  %-40s %9.1f\n", runs.front()[i].first.c_str(), Median(values));
+        std::printf("  %-40s %9.1f", names[i].first.c_str(), Median(values));
+        std::printf(values.size() == runs.size() ? "\n" : "   (of %zu runs)\n", values.size());
     }
 }
 
@@ -235,12 +340,23 @@ int main(int argc, char** argv) {
     settings.height = kHeight;
     settings.fullscreen = false;
     settings.vsync = false;
+    Mount(); // the resource is found the same way the demo finds it
+    const std::map<std::string, Deflated> deflated = DeflatedFiles();
+    UnmountArchive();
+    if (deflated.size() != std::size(kArchiveFiles)) {
+        std::fprintf(stderr, "the embedded archive lacks a file the start-up reads\n");
+        return 1;
+    }
     std::vector<Steps> demo;
     std::vector<Steps> floor;
+    std::vector<Steps> limit;
     for (int i = 0; i < runs; ++i) {
+        limit.push_back(FloorStartUp(&deflated));
         floor.push_back(FloorStartUp());
         demo.push_back(DemoStartUp());
     }
+    Print("limit: the floor's work at this machine's speed (zlib inflate, decode on every core, upload as decoded)",
+          limit);
     Print("floor: window, context, inflate, upload, present", floor);
     Print("demo: from \"Demo\" to the first presented frame", demo);
     return 0;

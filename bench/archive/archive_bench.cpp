@@ -1,5 +1,7 @@
 // Reads every file of the embedded archive through ReadArchiveFile and, for comparison, inflates the
-// same deflated entries with zlib directly. Also counts the heap allocations of ReadArchiveFile.
+// same deflated entries with zlib directly: into one reused buffer (the inflate alone), and into a
+// fresh string per file as the reader must return (the inflate plus the memory it fills, whose
+// first touch costs a page fault per page). Also counts the heap allocations of ReadArchiveFile.
 #include "allocation_counter.h"
 #include "archive/archive.h"
 #include "platform/resources.h"
@@ -96,6 +98,28 @@ void BM_ZlibInflate(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibInflateIntoFreshStrings(benchmark::State& state) {
+    const std::vector<Entry> entries = DeflatedEntries();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        for (const Entry& entry : entries) {
+            std::string output(entry.size, '\0');
+            z_stream stream{};
+            inflateInit2(&stream, -MAX_WBITS);
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressed.data()));
+            stream.avail_in = static_cast<uInt>(entry.compressed.size());
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = static_cast<uInt>(output.size());
+            inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            bytes += static_cast<std::int64_t>(entry.size);
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ZlibInflateIntoFreshStrings)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "gpu/bc_decode.h"
 
+#include "gpu/bc7_decode.h"
+#include "gpu/bptc_tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -10,6 +13,10 @@
 
 namespace gpu {
 namespace {
+
+using bptc::kTwoSubsetAnchor;
+using bptc::kTwoSubsets;
+using bptc::WeightsFor;
 
 enum class Kind { None, Bc1, Bc2, Bc3, Bc4, Bc4Signed, Bc5, Bc5Signed, Bc6, Bc6Signed, Bc7 };
 
@@ -129,84 +136,7 @@ void DecodeRampBlock(const std::uint8_t* block, bool isSigned, std::uint8_t* out
     }
 }
 
-// BC7 (BPTC unorm) ---------------------------------------------------------------------------
-
-struct Bc7Mode {
-    unsigned subsets;
-    unsigned partitionBits;
-    unsigned rotationBits;
-    unsigned indexSelectionBits;
-    unsigned colourBits;
-    unsigned alphaBits;
-    unsigned endpointPBits; // one per endpoint
-    unsigned sharedPBits;   // one per subset
-    unsigned indexBits;
-    unsigned secondaryIndexBits;
-};
-
-constexpr Bc7Mode kBc7Modes[8] = {
-    {3, 4, 0, 0, 4, 0, 1, 0, 3, 0}, {2, 6, 0, 0, 6, 0, 0, 1, 3, 0}, {3, 6, 0, 0, 5, 0, 0, 0, 2, 0},
-    {2, 6, 0, 0, 7, 0, 1, 0, 2, 0}, {1, 0, 2, 1, 5, 6, 0, 0, 2, 3}, {1, 0, 2, 0, 7, 8, 0, 0, 2, 2},
-    {1, 0, 0, 0, 7, 7, 1, 0, 4, 0}, {2, 6, 0, 0, 5, 5, 1, 0, 2, 0},
-};
-
-// Subset of each texel (bit i = texel i, x-major) for the 64 two-subset partitions.
-constexpr std::uint16_t kTwoSubsets[64] = {
-    0xCCCC, 0x8888, 0xEEEE, 0xECC8, 0xC880, 0xFEEC, 0xFEC8, 0xEC80,
-    0xC800, 0xFFEC, 0xFE80, 0xE800, 0xFFE8, 0xFF00, 0xFFF0, 0xF000,
-    0xF710, 0x008E, 0x7100, 0x08CE, 0x008C, 0x7310, 0x3100, 0x8CCE,
-    0x088C, 0x3110, 0x6666, 0x366C, 0x17E8, 0x0FF0, 0x718E, 0x399C,
-    0xAAAA, 0xF0F0, 0x5A5A, 0x33CC, 0x3C3C, 0x55AA, 0x9696, 0xA55A,
-    0x73CE, 0x13C8, 0x324C, 0x3BDC, 0x6996, 0xC33C, 0x9966, 0x0660,
-    0x0272, 0x04E4, 0x4E40, 0x2720, 0xC936, 0x936C, 0x39C6, 0x639C,
-    0x9336, 0x9CC6, 0x817E, 0xE718, 0xCCF0, 0x0FCC, 0x7744, 0xEE22,
-};
-// Subset of each texel (bits 2i..2i+1 = texel i) for the 64 three-subset partitions.
-constexpr std::uint32_t kThreeSubsets[64] = {
-    0xAA685050, 0x6A5A5040, 0x5A5A4200, 0x5450A0A8,
-    0xA5A50000, 0xA0A05050, 0x5555A0A0, 0x5A5A5050,
-    0xAA550000, 0xAA555500, 0xAAAA5500, 0x90909090,
-    0x94949494, 0xA4A4A4A4, 0xA9A59450, 0x2A0A4250,
-    0xA5945040, 0x0A425054, 0xA5A5A500, 0x55A0A0A0,
-    0xA8A85454, 0x6A6A4040, 0xA4A45000, 0x1A1A0500,
-    0x0050A4A4, 0xAAA59090, 0x14696914, 0x69691400,
-    0xA08585A0, 0xAA821414, 0x50A4A450, 0x6A5A0200,
-    0xA9A58000, 0x5090A0A8, 0xA8A09050, 0x24242424,
-    0x00AA5500, 0x24924924, 0x24499224, 0x50A50A50,
-    0x500AA550, 0xAAAA4444, 0x66660000, 0xA5A0A5A0,
-    0x50A050A0, 0x69286928, 0x44AAAA44, 0x66666600,
-    0xAA444444, 0x54A854A8, 0x95809580, 0x96969600,
-    0xA85454A8, 0x80959580, 0xAA141414, 0x96960000,
-    0xAAAA1414, 0xA05050A0, 0xA0A5A5A0, 0x96000000,
-    0x40804080, 0xA9A8A9A8, 0xAAAAAA44, 0x2A4A5254,
-};
-
-// Texel whose index drops its top bit: of the second subset of two-subset partitions, and of the
-// second and third subsets of three-subset partitions (the first subset's is always texel 0).
-constexpr std::uint8_t kTwoSubsetAnchor[64] = {
-    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 2,  8, 2,  2, 8,
-    8,  15, 2,  8,  2,  2,  8,  8,  2,  2,  15, 15, 6,  8,  2,  8,  15, 15, 2, 8,  2, 2,
-    2,  15, 15, 6,  6,  2,  6,  8,  15, 15, 2,  2,  15, 15, 15, 15, 15, 2,  2, 15,
-};
-constexpr std::uint8_t kThreeSubsetAnchorSecond[64] = {
-    3, 3,  15, 15, 8,  3,  15, 15, 8, 8, 6, 6,  6,  5,  3,  3, 3, 3,  8,  15, 3,  3,
-    6, 10, 5,  8,  8,  6,  8,  5,  15, 15, 8, 15, 3, 5,  6,  10, 8, 15, 15, 3,  15, 5,
-    15, 15, 15, 15, 3, 15, 5,  5,  5,  8,  5,  10, 5, 10, 8,  13, 15, 12, 3, 3,
-};
-constexpr std::uint8_t kThreeSubsetAnchorThird[64] = {
-    15, 8,  8,  3,  15, 15, 3, 8,  15, 15, 15, 15, 15, 15, 15, 8,  15, 8,  15, 3, 15, 8,
-    15, 8,  3,  15, 6,  10, 15, 15, 10, 8,  15, 3, 15, 10, 10, 8,  9,  10, 6,  15, 8, 15,
-    3,  6,  6,  8,  15, 3,  15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 3, 15, 15, 8,
-};
-
-// Interpolation weights (of 64) for 2-, 3- and 4-bit indices.
-constexpr std::uint8_t kWeights2[4] = {0, 21, 43, 64};
-constexpr std::uint8_t kWeights3[8] = {0, 9, 18, 27, 37, 46, 55, 64};
-constexpr std::uint8_t kWeights4[16] = {0, 4, 9, 13, 17, 21, 26, 30, 34, 38, 43, 47, 51, 55, 60, 64};
-
-const std::uint8_t* WeightsFor(unsigned bits) {
-    return bits == 2 ? kWeights2 : bits == 3 ? kWeights3 : kWeights4;
-}
+// BC6H (BPTC float) -------------------------------------------------------------------------------
 
 // Reads a 128-bit block from its least significant bit up.
 class BlockBits {
@@ -239,113 +169,6 @@ private:
     std::uint64_t m_high = 0;
     unsigned m_position = 0;
 };
-
-// Widens an n-bit endpoint channel to 8 bits by repeating its top bits below it.
-unsigned Widen(unsigned value, unsigned bits) {
-    value <<= 8 - bits;
-    return value | (value >> bits);
-}
-
-void DecodeBc7Block(const std::uint8_t* block, std::uint8_t* out) {
-    if (block[0] == 0) {
-        // No mode bit set: a reserved encoding, which decodes to zero in every channel.
-        std::memset(out, 0, 64);
-        return;
-    }
-    unsigned modeNumber = 0;
-    while ((block[0] & (1u << modeNumber)) == 0) {
-        ++modeNumber;
-    }
-    const Bc7Mode& mode = kBc7Modes[modeNumber];
-    BlockBits bits(block);
-    bits.Skip(modeNumber + 1);
-    const unsigned partition = bits.Read(mode.partitionBits);
-    const unsigned rotation = bits.Read(mode.rotationBits);
-    const unsigned indexSelection = bits.Read(mode.indexSelectionBits);
-
-    const unsigned endpointCount = mode.subsets * 2;
-    unsigned endpoints[6][4] = {};
-    for (unsigned ch = 0; ch < 3; ++ch) {
-        for (unsigned e = 0; e < endpointCount; ++e) {
-            endpoints[e][ch] = bits.Read(mode.colourBits);
-        }
-    }
-    for (unsigned e = 0; e < endpointCount && mode.alphaBits != 0; ++e) {
-        endpoints[e][3] = bits.Read(mode.alphaBits);
-    }
-    unsigned pBits[6] = {};
-    for (unsigned e = 0; e < endpointCount && mode.endpointPBits != 0; ++e) {
-        pBits[e] = bits.Read(1);
-    }
-    for (unsigned s = 0; s < mode.subsets && mode.sharedPBits != 0; ++s) {
-        pBits[2 * s] = pBits[2 * s + 1] = bits.Read(1);
-    }
-    const bool hasPBit = mode.endpointPBits != 0 || mode.sharedPBits != 0;
-    const unsigned colourBits = mode.colourBits + (hasPBit ? 1u : 0u);
-    const unsigned alphaBits = mode.alphaBits + (hasPBit ? 1u : 0u);
-    for (unsigned e = 0; e < endpointCount; ++e) {
-        for (unsigned ch = 0; ch < 3; ++ch) {
-            const unsigned value = hasPBit ? (endpoints[e][ch] << 1) | pBits[e] : endpoints[e][ch];
-            endpoints[e][ch] = Widen(value, colourBits);
-        }
-        if (mode.alphaBits == 0) {
-            endpoints[e][3] = 255;
-        } else {
-            const unsigned value = hasPBit ? (endpoints[e][3] << 1) | pBits[e] : endpoints[e][3];
-            endpoints[e][3] = Widen(value, alphaBits);
-        }
-    }
-
-    unsigned subsetOf[16] = {};
-    unsigned anchorSecond = 16;
-    unsigned anchorThird = 16;
-    for (unsigned i = 0; i < 16; ++i) {
-        subsetOf[i] = mode.subsets == 2   ? (kTwoSubsets[partition] >> i) & 1u
-                      : mode.subsets == 3 ? (kThreeSubsets[partition] >> (2 * i)) & 3u
-                                          : 0u;
-    }
-    if (mode.subsets == 2) {
-        anchorSecond = kTwoSubsetAnchor[partition];
-    } else if (mode.subsets == 3) {
-        anchorSecond = kThreeSubsetAnchorSecond[partition];
-        anchorThird = kThreeSubsetAnchorThird[partition];
-    }
-    unsigned primary[16];
-    for (unsigned i = 0; i < 16; ++i) {
-        const bool anchor = i == 0 || i == anchorSecond || i == anchorThird;
-        primary[i] = bits.Read(mode.indexBits - (anchor ? 1u : 0u));
-    }
-    unsigned secondary[16] = {};
-    for (unsigned i = 0; i < 16 && mode.secondaryIndexBits != 0; ++i) {
-        secondary[i] = bits.Read(mode.secondaryIndexBits - (i == 0 ? 1u : 0u));
-    }
-
-    // With two index sets, the selection bit says which one the colour takes.
-    const bool swapSets = mode.secondaryIndexBits != 0 && indexSelection != 0;
-    const unsigned* colourIndex = swapSets ? secondary : primary;
-    const unsigned* alphaIndex = mode.secondaryIndexBits != 0 && !swapSets ? secondary : primary;
-    const std::uint8_t* colourWeights = WeightsFor(swapSets ? mode.secondaryIndexBits : mode.indexBits);
-    const std::uint8_t* alphaWeights =
-        WeightsFor(mode.secondaryIndexBits != 0 && !swapSets ? mode.secondaryIndexBits : mode.indexBits);
-    for (unsigned i = 0; i < 16; ++i) {
-        const unsigned* e0 = endpoints[2 * subsetOf[i]];
-        const unsigned* e1 = endpoints[2 * subsetOf[i] + 1];
-        unsigned texel[4];
-        for (unsigned ch = 0; ch < 4; ++ch) {
-            const unsigned w = ch == 3 ? alphaWeights[alphaIndex[i]] : colourWeights[colourIndex[i]];
-            texel[ch] = ((64 - w) * e0[ch] + w * e1[ch] + 32) >> 6;
-        }
-        if (rotation != 0) {
-            std::swap(texel[3], texel[rotation - 1]);
-        }
-        for (unsigned ch = 0; ch < 4; ++ch) {
-            out[4 * i + ch] = Byte(texel[ch]);
-        }
-    }
-}
-
-
-// BC6H (BPTC float) -----------------------------------------------------------------------------
 
 // Where each mode keeps its fields, as the format's layout table writes them: v[a:b] takes the next
 // |a - b| + 1 bits of the block into bits b, ..., a of v (the first block bit into bit b). The
@@ -591,13 +414,13 @@ void DecodeBlock(Kind kind, const std::uint8_t* block, std::uint8_t* out) {
         break;
     case Kind::Bc6:
     case Kind::Bc6Signed: DecodeBc6Block(block, kind == Kind::Bc6Signed, out); break;
-    case Kind::Bc7: DecodeBc7Block(block, out); break;
+    case Kind::Bc7: DecodeBc7Block(block, out, 16); break;
     case Kind::None: break;
     }
 }
 
-void DecodeBlockRows(Kind kind, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
-                     std::uint32_t firstRow, std::uint32_t endRow, std::uint8_t* texels) {
+void DecodeRowsOf(Kind kind, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
+                  std::uint32_t firstRow, std::uint32_t endRow, std::uint8_t* texels) {
     const unsigned texelBytes = TexelBytesOf(kind);
     const unsigned blockBytes = BlockBytesOf(kind);
     const std::uint32_t blocksWide = (width + 3) / 4;
@@ -605,8 +428,14 @@ void DecodeBlockRows(Kind kind, const std::uint8_t* blocks, std::uint32_t width,
     for (std::uint32_t row = firstRow; row < endRow; ++row) {
         const std::uint8_t* block = blocks + static_cast<std::size_t>(row) * blocksWide * blockBytes;
         for (std::uint32_t column = 0; column < blocksWide; ++column, block += blockBytes) {
-            DecodeBlock(kind, block, decoded.data());
             const std::uint32_t x = column * 4;
+            if (kind == Kind::Bc7 && x + 4 <= width && row * 4 + 4 <= height) {
+                // Whole blocks of the image's largest format go straight to their place.
+                DecodeBc7Block(block, texels + (static_cast<std::size_t>(row) * 4 * width + x) * 4,
+                               static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            DecodeBlock(kind, block, decoded.data());
             const std::size_t bytes = std::min(4u, width - x) * texelBytes;
             for (std::uint32_t dy = 0; dy < 4 && row * 4 + dy < height; ++dy) {
                 const std::size_t y = row * 4 + dy;
@@ -624,6 +453,14 @@ constexpr std::size_t kBlocksPerThread = 16384;
 bool CanDecodeBlocks(Format format) { return KindOf(format) != Kind::None; }
 
 unsigned DecodedTexelBytes(Format format) { return TexelBytesOf(KindOf(format)); }
+
+void DecodeBlockRows(Format format, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t firstRow, std::uint32_t endRow, std::uint8_t* texels) {
+    const Kind kind = KindOf(format);
+    if (kind != Kind::None) {
+        DecodeRowsOf(kind, blocks, width, height, firstRow, std::min(endRow, (height + 3) / 4), texels);
+    }
+}
 
 bool DecodeBlocks(Format format, const std::uint8_t* blocks, std::size_t blockBytes, std::uint32_t width,
                   std::uint32_t height, std::uint8_t* texels) {
@@ -649,13 +486,13 @@ bool DecodeBlocks(Format format, const std::uint8_t* blocks, std::size_t blockBy
         const auto first = static_cast<std::uint32_t>(blocksHigh * t / threads);
         const auto end = static_cast<std::uint32_t>(blocksHigh * (t + 1) / threads);
         try {
-            workers.emplace_back(DecodeBlockRows, kind, blocks, width, height, first, end, texels);
+            workers.emplace_back(DecodeRowsOf, kind, blocks, width, height, first, end, texels);
         } catch (const std::system_error&) {
             // No thread to be had: this share is decoded here instead.
-            DecodeBlockRows(kind, blocks, width, height, first, end, texels);
+            DecodeRowsOf(kind, blocks, width, height, first, end, texels);
         }
     }
-    DecodeBlockRows(kind, blocks, width, height, 0, static_cast<std::uint32_t>(blocksHigh / threads), texels);
+    DecodeRowsOf(kind, blocks, width, height, 0, static_cast<std::uint32_t>(blocksHigh / threads), texels);
     for (std::thread& worker : workers) {
         worker.join();
     }

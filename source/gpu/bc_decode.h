@@ -26,4 +26,10 @@ unsigned DecodedTexelBytes(Format format);
 bool DecodeBlocks(Format format, const std::uint8_t* blocks, std::size_t blockBytes, std::uint32_t width,
                   std::uint32_t height, std::uint8_t* texels);
 
+// Decodes the rows of blocks from `firstRow` up to (not including) `endRow` of the same image into
+// their place in `texels`; the caller has checked the sizes (as DecodeBlocks does). Rows decode
+// independently, so any split of an image over threads gives the same texels.
+void DecodeBlockRows(Format format, const std::uint8_t* blocks, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t firstRow, std::uint32_t endRow, std::uint8_t* texels);
+
 } // namespace gpu

@@ -79,6 +79,13 @@ demo_add_windows_test(gpu_tests SOURCES
     # Wine 8's HLSL compiler (vkd3d-shader 1.6) does not yet compile SampleLevel.
     NOT_UNDER_WINE Sampling.UploadedNonPowerOfTwoTextureGetsItsMips)
 
+# The block decoders that every backend shares, built by this toolchain: the per-mode BC7 decoder
+# against the plain one, and the decode of many levels on the Windows threads.
+demo_add_windows_test(block_decode_cpu_tests SOURCES
+    ${gpu}/bc7_decode_test.cpp
+    ${gpu}/bc7_reference_decoder.cpp
+    ${gpu}/block_decode_queue_test.cpp)
+
 # The platform's own HLSL compiler and a swap chain on a Win32 window.
 demo_add_windows_test(d3d11_tests SOURCES
     ${DEMO_TESTS_DIR}/windows/d3d11_compiler_test.cpp

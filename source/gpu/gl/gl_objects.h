@@ -57,6 +57,8 @@ public:
 
 private:
     Result Upload(std::uint32_t level, std::uint32_t slice, const SubresourceData& data);
+    // Uploads one level of decoded texels (tightly packed) of a block-compressed texture.
+    void UploadDecoded(std::uint32_t level, std::uint32_t slice, const std::uint8_t* texels);
 
     CoreRef m_core;
     TextureDesc m_desc;

@@ -1,10 +1,12 @@
 #include "gpu/gl/gl_objects.h"
 
 #include "gpu/bc_decode.h"
+#include "gpu/block_decode_queue.h"
 #include "gpu/gl/gl_driver_decode.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace gpu {
@@ -80,6 +82,30 @@ std::vector<std::uint8_t> Tighten(const void* data, std::uint32_t rowBytes, std:
     return tight;
 }
 
+// Starts decoding every subresource of a block-compressed texture on the worker threads, when our
+// own decoder takes the format and every subresource is tightly packed; otherwise nothing, and
+// each level is decoded as it is uploaded.
+std::unique_ptr<BlockDecodeQueue> StartDecodes(const TextureDesc& desc, const SubresourceData* initialData) {
+    if (initialData == nullptr || !CanDecodeBlocks(desc.format)) {
+        return nullptr;
+    }
+    const unsigned blockBytes = BlockBytes(desc.format);
+    std::vector<BlockDecodeQueue::Image> images;
+    for (std::uint32_t slice = 0; slice < desc.arraySize; ++slice) {
+        for (std::uint32_t level = 0; level < desc.mipLevels; ++level) {
+            const SubresourceData& data = initialData[slice * desc.mipLevels + level];
+            const std::uint32_t width = MipSize(desc.width, level);
+            const std::uint32_t height = MipSize(desc.height, level);
+            const std::uint32_t rowBytes = std::max(1u, (width + 3) / 4) * blockBytes;
+            if (data.data == nullptr || (data.rowPitch != 0 && data.rowPitch != rowBytes)) {
+                return nullptr;
+            }
+            images.push_back({desc.format, static_cast<const std::uint8_t*>(data.data), width, height});
+        }
+    }
+    return std::make_unique<BlockDecodeQueue>(std::move(images));
+}
+
 } // namespace
 
 GlTexture::GlTexture(GlCore* core, const TextureDesc& desc) : m_core(core), m_desc(desc) {}
@@ -133,6 +159,9 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
     }
     m_internalFormat = m_decoded ? m_format.decodedInternalFormat : m_format.internalFormat;
     m_target = NaturalTarget(d);
+    // Decoding starts before the storage is made, so it overlaps the driver's allocation and then
+    // each level's upload.
+    const std::unique_ptr<BlockDecodeQueue> decodes = m_decoded ? StartDecodes(d, initialData) : nullptr;
 
     m_core->MakeCurrent();
     while (glGetError() != GL_NO_ERROR) {
@@ -171,7 +200,18 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
     if (glGetError() != GL_NO_ERROR) {
         return kInvalidArg;
     }
-    if (initialData != nullptr) {
+    if (decodes) {
+        for (std::uint32_t slice = 0; slice < d.arraySize; ++slice) {
+            for (std::uint32_t level = 0; level < d.mipLevels; ++level) {
+                const std::size_t index = slice * d.mipLevels + level;
+                UploadDecoded(level, slice, decodes->Wait(index));
+                decodes->Release(index);
+                if (glGetError() != GL_NO_ERROR) {
+                    return kInvalidArg;
+                }
+            }
+        }
+    } else if (initialData != nullptr) {
         for (std::uint32_t slice = 0; slice < d.arraySize; ++slice) {
             for (std::uint32_t level = 0; level < d.mipLevels; ++level) {
                 const Result result = Upload(level, slice, initialData[slice * d.mipLevels + level]);
@@ -224,14 +264,7 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
                     return kInvalidArg;
                 }
             }
-            UnpackRows unpack(0, 0);
-            if (m_target == GL_TEXTURE_2D) {
-                glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.decodedPixelFormat,
-                                    m_format.decodedPixelType, texels.data());
-            } else {
-                glTextureSubImage3D(m_name, glLevel, 0, 0, z, w, h, 1, m_format.decodedPixelFormat,
-                                    m_format.decodedPixelType, texels.data());
-            }
+            UploadDecoded(level, slice, texels.data());
         } else if (m_target == GL_TEXTURE_2D) {
             glCompressedTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.internalFormat, size, blocks);
         } else {
@@ -277,6 +310,20 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
     default: glTextureSubImage3D(m_name, glLevel, 0, 0, z, w, h, 1, format, type, pixels); break;
     }
     return glGetError() == GL_NO_ERROR ? kOk : kInvalidArg;
+}
+
+void GlTexture::UploadDecoded(std::uint32_t level, std::uint32_t slice, const std::uint8_t* texels) {
+    const auto glLevel = static_cast<GLint>(level);
+    const auto w = static_cast<GLsizei>(MipSize(m_desc.width, level));
+    const auto h = static_cast<GLsizei>(MipSize(m_desc.height, level));
+    UnpackRows unpack(0, 0);
+    if (m_target == GL_TEXTURE_2D) {
+        glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.decodedPixelFormat, m_format.decodedPixelType,
+                            texels);
+    } else {
+        glTextureSubImage3D(m_name, glLevel, 0, 0, static_cast<GLint>(slice), w, h, 1, m_format.decodedPixelFormat,
+                            m_format.decodedPixelType, texels);
+    }
 }
 
 void GlTexture::Update(std::uint32_t subresource, const Box* box, const void* data, std::uint32_t rowPitch,
