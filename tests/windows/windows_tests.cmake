@@ -114,6 +114,18 @@ demo_add_windows_test(audio_tests
             ${audio}/stream_layer_threads_test.cpp
     LIBS windows_audio_fixtures windows_zip_pack)
 
+# The waveOut device itself, with its calls refused on purpose.
+demo_add_windows_test(waveout_audio_tests
+    SOURCES ${DEMO_TESTS_DIR}/windows/waveout_device_test.cpp
+    LIBS windows_audio_fixtures)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # Wine plays waveOut through ALSA; its "null" device gives a real-time output on a machine
+    # without a sound card. ALSA finds it in the home folder's configuration.
+    set(DEMO_WINE_AUDIO_HOME ${CMAKE_BINARY_DIR}/wine-null-audio-home)
+    file(WRITE ${DEMO_WINE_AUDIO_HOME}/.asoundrc "pcm.!default {\n    type null\n}\n")
+    set_property(TEST waveout_audio_tests APPEND PROPERTY ENVIRONMENT "HOME=${DEMO_WINE_AUDIO_HOME}")
+endif()
+
 # The Win32 platform layer, its dialog template among this program's resources.
 demo_add_windows_test(win32_platform_tests
     SOURCES ${DEMO_TESTS_DIR}/windows/win32_platform_test.cpp $<TARGET_OBJECTS:demo_resources>)
