@@ -7,6 +7,7 @@
 #include "audio/output_device.h"
 #include "audio/stream_layer_seams.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -52,6 +53,9 @@ public:
         // Pulls the device may still make; unlimited when negative.
         long credits = -1;
         std::uint64_t latencyFrames = 0;
+        // When set, what the device reports as heard (never more than it pulled), instead of what
+        // it pulled less the latency.
+        std::atomic<std::int64_t> heard{-1};
         std::size_t periodFrames = audio::kDevicePeriodFrames;
         PulledPeriods pulled;
         std::atomic<std::uint64_t> filled{0};
@@ -81,6 +85,9 @@ public:
 
     std::uint64_t FramesHeard() override {
         const std::uint64_t filled = m_control.filled.load();
+        if (const std::int64_t heard = m_control.heard.load(); heard >= 0) {
+            return std::min(static_cast<std::uint64_t>(heard), filled);
+        }
         return filled > m_control.latencyFrames ? filled - m_control.latencyFrames : 0;
     }
 

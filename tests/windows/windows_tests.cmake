@@ -111,7 +111,7 @@ demo_add_windows_test(asset_gpu_tests
 set(audio ${DEMO_TESTS_DIR}/audio)
 demo_add_windows_test(audio_tests
     SOURCES ${audio}/audio_visual_sync_test.cpp ${audio}/mp3_decoder_test.cpp ${audio}/stream_layer_test.cpp
-            ${audio}/stream_layer_threads_test.cpp
+            ${audio}/stream_layer_threads_test.cpp ${audio}/audible_clock_test.cpp
     LIBS windows_audio_fixtures windows_zip_pack)
 
 # The waveOut device itself, with its calls refused on purpose.
