@@ -114,6 +114,14 @@ demo_add_windows_test(audio_tests
             ${audio}/stream_layer_threads_test.cpp ${audio}/audible_clock_test.cpp
     LIBS windows_audio_fixtures windows_zip_pack)
 
+# The demo clock against the music heard on waveOut, over a minute (a measurement, not a test):
+# bench/audio/audible_offset.cpp, run under Wine by hand.
+add_executable(audible_offset ${CMAKE_SOURCE_DIR}/bench/audio/audible_offset.cpp
+                              ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp)
+target_compile_definitions(audible_offset PRIVATE DEMO_SWITCHES_OFF)
+target_compile_options(audible_offset PRIVATE ${DEMO_WARNINGS})
+target_link_libraries(audible_offset PRIVATE demo_core windows_audio_fixtures windows_zip_pack)
+
 # The waveOut device itself, with its calls refused on purpose.
 demo_add_windows_test(waveout_audio_tests
     SOURCES ${DEMO_TESTS_DIR}/windows/waveout_device_test.cpp
