@@ -161,11 +161,12 @@ void AudioVisualSync::AdvanceClock() {
     double step = static_cast<double>(microseconds) / 1000000.0;
     m_lastTick = now;
     if (audio::PlaysInRealTime()) {
-        // Half of the offset at most, and a small share of the step: a steady lean, no jump.
+        // A tenth of the offset at most (a played position that moves in steps is followed on
+        // average), and a small share of the step: a steady lean, no jump.
         const double offset = AudibleOffset() + step;
         if (std::abs(offset) <= kLargestCorrectedOffset) {
             const double limit = kClockCorrectionShare * std::abs(step);
-            step -= std::clamp(0.5 * offset, -limit, limit);
+            step -= std::clamp(0.1 * offset, -limit, limit);
         }
     }
     m_deltaTime = step;

@@ -63,4 +63,4 @@ private:
 inline constexpr double kClockCorrectionShare = 0.1;
 // Offsets larger than this are not the device's drift but sound that is not there (a device that
 // fell silent, a stall): the clock leaves them alone and runs on the timer.
-inline constexpr double kLargestCorrectedOffset = 0.25;
+inline constexpr double kLargestCorrectedOffset = 1.0;
