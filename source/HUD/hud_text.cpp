@@ -1,6 +1,7 @@
 #include "HUD/hud_text.h"
 
 #include "app/application.h"
+#include "app/demo_settings.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "scene/scene.h"
@@ -28,6 +29,11 @@ constexpr Colour kRed{1.0f, 0.0f, 0.0f};
 constexpr Colour kTitleColour{0.5f, 0.35f, 0.95f};
 constexpr Colour kLightColour{0.5f, 0.8f, 1.0f};
 constexpr Colour kPauseColour{0.5f, 0.2f, 1.0f};
+constexpr Colour kSyncColour{1.0f, 0.6f, 0.2f};
+constexpr Colour kFrameTimesColour{0.6f, 0.9f, 0.6f};
+// The timing lines, one and two font heights under the frame rate.
+constexpr int kSyncLineY = 52;
+constexpr int kFrameTimesLineY = 84;
 
 // Green from 60 frames per second, yellow from 30, red below.
 Colour FrameRateColour(std::int32_t fps) {
@@ -126,7 +132,43 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
         return false;
     }
     m_lightLine = std::make_unique<HudLine>();
-    return CreateLine(*m_lightLine, device, context, font, "star", 10, h - 40, kGreen, w, h);
+    if (!CreateLine(*m_lightLine, device, context, font, "star", 10, h - 40, kGreen, w, h)) {
+        return false;
+    }
+    m_syncLine = std::make_unique<HudLine>();
+    if (!CreateLine(*m_syncLine, device, context, font, "", 20, kSyncLineY, kSyncColour, w, h)) {
+        return false;
+    }
+    m_frameTimesLine = std::make_unique<HudLine>();
+    return CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h);
+}
+
+bool HudText::UpdateTimingLines() {
+    gpu::DeviceContext* context = m_application->m_graphics->m_context;
+    char text[kHudLineMaxLength + 1];
+    const double offset = m_application->m_avSync.AudibleOffset();
+    if (offset == offset) {
+        std::snprintf(text, sizeof text, "music offset: %+.1f ms", offset * 1000.0);
+    } else {
+        std::snprintf(text, sizeof text, "music offset: -");
+    }
+    if (!UpdateLine(*m_syncLine, context, *m_font, text, 20, kSyncLineY, kSyncColour)) {
+        return false;
+    }
+    // Missed refreshes only mean something when presents wait for the refresh.
+    const DemoSettings& settings = Settings();
+    const double refreshPeriodMs = settings.vsync && settings.refreshNumerator != 0
+                                       ? 1000.0 * settings.refreshDenominator / settings.refreshNumerator
+                                       : 0.0;
+    const FrameTimeWindow::Summary summary = m_frameTimes.LastSecond(refreshPeriodMs);
+    if (refreshPeriodMs > 0.0) {
+        std::snprintf(text, sizeof text, "frame ms: %.1f %.1f %.1f missed %d", summary.minimumMs, summary.meanMs,
+                      summary.maximumMs, summary.missed);
+    } else {
+        std::snprintf(text, sizeof text, "frame ms: %.1f %.1f %.1f", summary.minimumMs, summary.meanMs,
+                      summary.maximumMs);
+    }
+    return UpdateLine(*m_frameTimesLine, context, *m_font, text, 20, kFrameTimesLineY, kFrameTimesColour);
 }
 
 std::string HudText::SceneTitle() const {
@@ -156,6 +198,7 @@ bool HudText::Update(float frameTime, float demoTime) {
     const int fontHeight = static_cast<int>(font.m_height);
 
     m_fpsCounter->Frame();
+    m_frameTimes.Frame(m_fpsCounter->m_clock());
     if (m_fpsCounter->m_fps != m_lastFps) {
         m_lastFps = m_fpsCounter->m_fps;
         const std::int32_t shown = std::min(m_lastFps, kHudMaxShownFps);
@@ -187,7 +230,10 @@ bool HudText::Update(float frameTime, float demoTime) {
         return false;
     }
 
-    return UpdateLine(*m_titleLine, context, font, SceneTitle(), width / 2 - 100, 20, kTitleColour);
+    if (!UpdateLine(*m_titleLine, context, font, SceneTitle(), width / 2 - 100, 20, kTitleColour)) {
+        return false;
+    }
+    return !m_showTimingLines || UpdateTimingLines();
 }
 
 bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {
@@ -195,7 +241,11 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         return false;
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
-    for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get()}) {
+    for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get(),
+                          m_syncLine.get(), m_frameTimesLine.get()}) {
+        if (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
+            continue;
+        }
         line->Bind(context);
         Float4x4 worldCopy = world;
         Float4x4 viewCopy = view;
@@ -218,7 +268,7 @@ void HudText::Release() {
         }
     }
     m_fpsCounter.reset();
-    for (std::unique_ptr<HudLine>* line : {&m_titleLine, &m_pauseLine, &m_timeLine}) {
+    for (std::unique_ptr<HudLine>* line : {&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine}) {
         if (*line != nullptr) {
             (*line)->Release();
             line->reset();

@@ -3,6 +3,7 @@
 #include "HUD/font.h"
 #include "HUD/font_shader.h"
 #include "HUD/fps_counter.h"
+#include "HUD/frame_time_window.h"
 #include "HUD/hud_line.h"
 #include "platform/message_box.h"
 #include "scene/math.h"
@@ -54,6 +55,12 @@ public:
     std::unique_ptr<HudLine> m_titleLine;
     std::unique_ptr<HudLine> m_timeLine;
     std::unique_ptr<HudLine> m_lightLine;
+    // Under the frame rate: the demo clock against the music heard, and the frame times of the
+    // last second. Off in captures, whose pictures keep the five lines only.
+    std::unique_ptr<HudLine> m_syncLine;
+    std::unique_ptr<HudLine> m_frameTimesLine;
+    bool m_showTimingLines = true;
+    FrameTimeWindow m_frameTimes;
     std::int32_t m_lastFps = -1;
 
     // The light line's text, kept between its refreshes; the pause line's text.
@@ -67,6 +74,7 @@ private:
     // The current scene's name, cut to the longest title the overlay shows.
     std::string SceneTitle() const;
     Float3 LightDirection() const;
+    bool UpdateTimingLines();
 
     bool m_ready = false;
 };

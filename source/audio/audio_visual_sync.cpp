@@ -5,7 +5,10 @@
 
 #include <physfs.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -81,18 +84,31 @@ bool AudioVisualSync::LoadMusic() {
     }
 }
 
+void AudioVisualSync::ResumeWhenHeard() {
+    m_lastTick = audio::SteadyClockNow();
+    m_waitingToBeHeard = false;
+    if (m_stream == 0 || m_paused || !audio::PlaysInRealTime()) {
+        return;
+    }
+    // The music from here is mixed next, after everything the output already holds.
+    const double latency = audio::OutputLatency();
+    if (latency > 0.0) {
+        m_lastTick += static_cast<std::int64_t>(std::llround(latency * 1e9));
+        m_waitingToBeHeard = true;
+    }
+}
+
 void AudioVisualSync::PlayFrom(double seconds) {
     audio::SetPosition(m_stream, audio::SecondsToBytes(m_stream, seconds));
-    m_lastTick = audio::SteadyClockNow();
     if (!m_paused) {
         audio::Play(m_stream);
     }
+    ResumeWhenHeard();
     m_started = true;
     m_demoTime = seconds;
 }
 
 void AudioVisualSync::Restart() {
-    m_lastTick = audio::SteadyClockNow();
     m_demoTime = 0.0;
     m_deltaTime = 0.0;
     if (m_started) {
@@ -101,6 +117,9 @@ void AudioVisualSync::Restart() {
         if (!m_paused) {
             audio::Play(m_stream);
         }
+        ResumeWhenHeard();
+    } else {
+        m_lastTick = audio::SteadyClockNow();
     }
 }
 
@@ -110,23 +129,54 @@ void AudioVisualSync::TogglePause() {
     }
     if (m_paused) {
         // The paused interval is not demo time.
-        m_lastTick = audio::SteadyClockNow();
         audio::Play(m_stream);
         m_paused = false;
+        ResumeWhenHeard();
     } else {
         audio::Pause(m_stream);
+        if (audio::PlaysInRealTime()) {
+            // The output has been handed music up to its latency ahead of the picture: resuming
+            // from where the picture stopped keeps the two together.
+            audio::SetPosition(m_stream, audio::SecondsToBytes(m_stream, m_demoTime));
+        }
         m_paused = true;
+        m_waitingToBeHeard = false;
     }
 }
 
 void AudioVisualSync::AdvanceClock() {
-    if (m_started && !m_paused) {
-        const std::int64_t now = audio::SteadyClockNow();
-        const std::int64_t microseconds = (now - m_lastTick) / 1000;
-        m_deltaTime = static_cast<double>(microseconds) / 1000000.0;
-        m_lastTick = now;
-        m_demoTime += m_deltaTime;
-    } else {
+    if (!m_started || m_paused) {
         m_deltaTime = 0.0;
+        return;
     }
+    const std::int64_t now = audio::SteadyClockNow();
+    if (m_waitingToBeHeard) {
+        if (now < m_lastTick) {
+            m_deltaTime = 0.0;
+            return;
+        }
+        m_waitingToBeHeard = false;
+    }
+    const std::int64_t microseconds = (now - m_lastTick) / 1000;
+    double step = static_cast<double>(microseconds) / 1000000.0;
+    m_lastTick = now;
+    if (audio::PlaysInRealTime()) {
+        // A tenth of the offset at most (a played position that moves in steps is followed on
+        // average), and a small share of the step: a steady lean, no jump.
+        const double offset = AudibleOffset() + step;
+        if (std::abs(offset) <= kLargestCorrectedOffset) {
+            const double limit = kClockCorrectionShare * std::abs(step);
+            step -= std::clamp(0.1 * offset, -limit, limit);
+        }
+    }
+    m_deltaTime = step;
+    m_demoTime += m_deltaTime;
+}
+
+double AudioVisualSync::AudibleOffset() const {
+    if (!m_started || m_paused || m_waitingToBeHeard || m_stream == 0 ||
+        audio::GetState(m_stream) != audio::StreamState::Playing) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return m_demoTime - audio::BytesToSeconds(m_stream, audio::GetAudiblePosition(m_stream));
 }

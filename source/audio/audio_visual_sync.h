@@ -13,6 +13,12 @@ inline constexpr std::uint32_t kMusicOutputRate = 44100;
 // The music and the demo clock. The clock stands still until the music is first started; from then
 // on it runs with the monotonic clock, frame by frame, and stops and jumps together with the music.
 // Constructing it opens the audio output; destroying it closes the output and releases the music.
+//
+// The clock follows what is heard, not what is handed to the output: on a real-time output it starts,
+// and after a seek, restart or resume goes on, only once the first sample of the music from there
+// is heard (the output's latency later), and each frame it leans gently towards the audible
+// position of the music, so that the device's clock and the timer cannot drift apart. On the
+// offline output nothing is heard late and the clock is the timer alone.
 class AudioVisualSync {
 public:
     AudioVisualSync();
@@ -32,6 +38,9 @@ public:
     // The per-frame clock advance: while running, the whole microseconds since the last tick become
     // this frame's step and are added to the demo time; otherwise the step is 0.
     void AdvanceClock();
+    // Demo time less the position of the music being heard now, in seconds; not a number while no
+    // music plays (none loaded, not started, paused, not heard yet or past its end).
+    double AudibleOffset() const;
 
     audio::StreamHandle m_stream = 0;
     std::int64_t m_lastTick = 0;
@@ -40,4 +49,18 @@ public:
     bool m_started = false;
     bool m_paused = false;
     std::vector<char> m_musicData;
+    // The clock waits for the music's first sample to be heard: until m_lastTick, which lies ahead.
+    bool m_waitingToBeHeard = false;
+
+private:
+    // Where the clock goes on from after a start, seek, restart or resume of playing music: now, or
+    // when the samples the output already holds have been played.
+    void ResumeWhenHeard();
 };
+
+// The most the clock leans towards the audible music in one frame, as a share of the frame's step:
+// the picture runs at most this much faster or slower, never jumps.
+inline constexpr double kClockCorrectionShare = 0.1;
+// Offsets larger than this are not the device's drift but sound that is not there (a device that
+// fell silent, a stall): the clock leaves them alone and runs on the timer.
+inline constexpr double kLargestCorrectedOffset = 1.0;

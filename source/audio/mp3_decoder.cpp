@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace audio {
 namespace {
@@ -52,6 +54,9 @@ bool InitialiseLibrary() {
 struct Mp3Decoder::Impl {
     MemoryReader reader;
     mpg123_handle* handle = nullptr;
+    // A seek not yet made. libmpg123 lands a few frames off when it is asked to seek twice with
+    // no decoding in between, so only the last of several seeks is made, just before decoding.
+    std::optional<off_t> pendingSeek;
 
     ~Impl() {
         if (handle != nullptr) {
@@ -119,16 +124,24 @@ bool Mp3Decoder::Seek(std::uint64_t frame) {
     if (frame > m_lengthFrames) {
         return false;
     }
-    const off_t target = static_cast<off_t>(frame);
-    return mpg123_seek(m_impl->handle, target, SEEK_SET) == target;
+    m_impl->pendingSeek = static_cast<off_t>(frame);
+    return true;
 }
 
 std::uint64_t Mp3Decoder::Tell() const {
-    const off_t position = mpg123_tell(m_impl->handle);
+    const off_t position = m_impl->pendingSeek.value_or(mpg123_tell(m_impl->handle));
     return position < 0 ? 0 : static_cast<std::uint64_t>(position);
 }
 
 std::size_t Mp3Decoder::Read(std::int16_t* out, std::size_t frames) {
+    if (frames == 0) {
+        return 0;
+    }
+    if (const std::optional<off_t> target = std::exchange(m_impl->pendingSeek, std::nullopt)) {
+        if (mpg123_seek(m_impl->handle, *target, SEEK_SET) != *target) {
+            return 0;
+        }
+    }
     constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
     auto* bytes = reinterpret_cast<unsigned char*>(out);
     std::size_t filled = 0;

@@ -32,6 +32,11 @@ public:
 
     // Starts asking for samples. Never call it while holding a lock that the fill function takes.
     virtual void Start() = 0;
+
+    // How many of the frames handed out by the fill function so far have been heard by now: taken
+    // from the device's played position where the platform gives one, estimated where it does not.
+    // Never more than the frames filled, never less than it said before. Callable from any thread.
+    virtual std::uint64_t FramesHeard() = 0;
 };
 
 } // namespace audio

@@ -2,13 +2,17 @@
 
 #include "audio/music_stream.h"
 #include "audio/output_device.h"
+#include "audio/stream_layer_seams.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace audio {
@@ -16,18 +20,108 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr std::uint64_t kFrameBytes = kChannels * sizeof(std::int16_t);
+// Fills remembered per stream, to find the sample heard now among those handed out earlier: 256
+// device periods are about 6 s, far more than any output keeps queued.
+constexpr std::size_t kHistoryFills = 256;
 
-// Everything the layer owns. The device's thread mixes under `mutex`; the main thread takes it for
-// every call, so neither ever sees a stream half-changed.
+// One fill of the output, seen from one stream: which output frames it covered and which of the
+// stream's frames went into them (none, start == end, while the stream did not play).
+struct FillRecord {
+    std::uint64_t outputStart = 0;
+    std::uint64_t outputEnd = 0;
+    std::uint64_t streamStart = 0;
+    std::uint64_t streamEnd = 0;
+};
+
+class FillHistory {
+public:
+    void Add(const FillRecord& record) {
+        if (record.outputEnd == record.outputStart) {
+            return;
+        }
+        m_records[m_next] = record;
+        m_next = (m_next + 1) % kHistoryFills;
+        m_count = std::min(m_count + 1, kHistoryFills);
+    }
+
+    // The stream's frame at output frame `heard`; `current` when the output has played everything
+    // it was handed (or nothing is known yet).
+    std::uint64_t StreamFrameAt(std::uint64_t heard, std::uint64_t current) const {
+        if (m_count == 0) {
+            return current;
+        }
+        const FillRecord& newest = m_records[(m_next + kHistoryFills - 1) % kHistoryFills];
+        if (heard >= newest.outputEnd) {
+            return current;
+        }
+        for (std::size_t back = 1; back <= m_count; ++back) {
+            const FillRecord& record = m_records[(m_next + kHistoryFills - back) % kHistoryFills];
+            if (heard >= record.outputStart) {
+                const std::uint64_t into = heard - record.outputStart;
+                const std::uint64_t span = record.outputEnd - record.outputStart;
+                return record.streamStart + (record.streamEnd - record.streamStart) * into / span;
+            }
+        }
+        return m_records[(m_next + kHistoryFills - m_count) % kHistoryFills].streamStart;
+    }
+
+private:
+    std::array<FillRecord, kHistoryFills> m_records{};
+    std::size_t m_next = 0;
+    std::size_t m_count = 0;
+};
+
+// One stream of the output. The main thread's calls only leave requests (state, a position to
+// seek to, converted samples to drop); the mixer carries them out at its next fill, decoding with
+// no lock held that those calls wait on, and reports back where the stream got to.
+struct Entry {
+    explicit Entry(std::unique_ptr<MusicStream> created)
+        : music(std::move(created)), sampleRate(music->SampleRate()), length(music->LengthFrames()) {}
+
+    // The mixer's own, used only while a fill is under way (or with every lock held).
+    std::unique_ptr<MusicStream> music;
+    struct Taken {
+        StreamState state = StreamState::Stopped;
+        std::optional<std::uint64_t> seekTo;
+        bool dropConverted = false;
+        std::uint64_t requests = 0;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        bool ended = false;
+    } taken;
+
+    const std::uint32_t sampleRate;
+    const std::uint64_t length;
+
+    // Guarded by Output::control.
+    StreamState state = StreamState::Stopped;
+    std::optional<std::uint64_t> seekTo;
+    bool dropConverted = false;
+    // The frame handed out next, as the last fill left it.
+    std::uint64_t position = 0;
+    // Counts the main thread's changes, so that a fill that ran meanwhile does not undo one it never saw.
+    std::uint64_t requests = 0;
+    FillHistory history;
+};
+
+// Everything the layer owns, under two locks. `control` guards the requests and what the fills
+// report; every call of the main thread takes it, and a fill holds it only to copy requests in and
+// results out, never while decoding. `mixing` is held for a whole fill; the main thread takes it
+// only to add or remove streams or the device (then always before `control`).
 struct Output {
-    std::mutex mutex;
+    std::mutex mixing;
+    std::mutex control;
     bool initialised = false;
     bool offline = false;
     std::unique_ptr<OutputDevice> device;
     std::uint32_t rate = 0;
-    std::map<StreamHandle, std::unique_ptr<MusicStream>> streams;
+    std::map<StreamHandle, std::unique_ptr<Entry>> streams;
     StreamHandle nextHandle = 1;
+    // Output frames handed out since Init.
+    std::uint64_t handedFrames = 0;
     std::vector<std::int32_t> mix;
+    OutputDeviceOpener opener;
+    std::function<void()> decodeHook;
 };
 
 Output& TheOutput() {
@@ -37,51 +131,123 @@ Output& TheOutput() {
     return *output;
 }
 
-MusicStream* Find(Output& output, StreamHandle stream) {
+Entry* Find(Output& output, StreamHandle stream) {
     const auto found = output.streams.find(stream);
     return found == output.streams.end() ? nullptr : found->second.get();
 }
 
-// Sums every playing stream into `out`, saturating at the 16-bit range. Called with the lock held.
-void MixLocked(Output& output, std::int16_t* out, std::size_t frames) {
+// One fill of `frames` frames: every playing stream summed into `out`, saturating at the 16-bit
+// range. Called with `mixing` held.
+void Mix(Output& output, std::int16_t* out, std::size_t frames) {
+    std::uint64_t outputStart = 0;
+    {
+        std::lock_guard lock(output.control);
+        outputStart = output.handedFrames;
+        for (auto& [handle, entry] : output.streams) {
+            Entry::Taken& taken = entry->taken;
+            taken.state = entry->state;
+            taken.seekTo = std::exchange(entry->seekTo, std::nullopt);
+            taken.dropConverted = std::exchange(entry->dropConverted, false);
+            taken.requests = entry->requests;
+        }
+    }
+    if (output.decodeHook) {
+        output.decodeHook();
+    }
     output.mix.assign(frames * kChannels, 0);
-    for (auto& entry : output.streams) {
-        entry.second->MixInto(output.mix, frames);
+    for (auto& [handle, entry] : output.streams) {
+        Entry::Taken& taken = entry->taken;
+        MusicStream& music = *entry->music;
+        if (taken.dropConverted) {
+            music.Stop();
+        }
+        if (taken.seekTo) {
+            music.SetPosition(*taken.seekTo);
+        }
+        taken.start = music.PositionFrames();
+        taken.ended = false;
+        if (taken.state == StreamState::Playing) {
+            music.Play();
+            music.MixInto(output.mix, frames);
+            taken.ended = music.GetState() == MusicStream::State::Stopped;
+        }
+        taken.end = music.PositionFrames();
     }
     for (std::size_t i = 0; i < output.mix.size(); ++i) {
         out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(output.mix[i], -32768, 32767));
+    }
+    std::lock_guard lock(output.control);
+    output.handedFrames = outputStart + frames;
+    for (auto& [handle, entry] : output.streams) {
+        const Entry::Taken& taken = entry->taken;
+        entry->position = taken.end;
+        if (taken.ended && entry->requests == taken.requests) {
+            entry->state = StreamState::Stopped;
+        }
+        entry->history.Add({outputStart, outputStart + frames, taken.start, taken.end});
     }
 }
 
 void DeviceFill(std::int16_t* out, std::size_t frames) {
     Output& output = TheOutput();
-    std::lock_guard lock(output.mutex);
-    MixLocked(output, out, frames);
+    std::lock_guard lock(output.mixing);
+    Mix(output, out, frames);
 }
 
 template <typename Action>
 bool WithStream(StreamHandle stream, Action action) {
     Output& output = TheOutput();
-    std::lock_guard lock(output.mutex);
-    MusicStream* found = Find(output, stream);
+    std::lock_guard lock(output.control);
+    Entry* found = Find(output, stream);
     return found != nullptr && action(*found);
+}
+
+// The output frames heard so far. Called with `control` held.
+std::uint64_t FramesHeardLocked(Output& output) {
+    if (output.device == nullptr) {
+        // The offline output is heard as it is pulled.
+        return output.handedFrames;
+    }
+    return std::min(output.device->FramesHeard(), output.handedFrames);
 }
 
 } // namespace
 
+ScopedOutputDeviceOpener::ScopedOutputDeviceOpener(OutputDeviceOpener open)
+    : m_previous(std::exchange(TheOutput().opener, std::move(open))) {}
+
+ScopedOutputDeviceOpener::~ScopedOutputDeviceOpener() {
+    TheOutput().opener = std::move(m_previous);
+}
+
+ScopedDecodeHook::ScopedDecodeHook(std::function<void()> hook) {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.mixing);
+    m_previous = std::exchange(output.decodeHook, std::move(hook));
+}
+
+ScopedDecodeHook::~ScopedDecodeHook() {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.mixing);
+    output.decodeHook = std::move(m_previous);
+}
+
 bool Init(int device, std::uint32_t frequency) {
     Output& output = TheOutput();
-    std::unique_lock lock(output.mutex);
+    std::unique_lock mixing(output.mixing);
+    std::unique_lock lock(output.control);
     if (output.initialised || frequency == 0 || frequency > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) {
         return false;
     }
+    output.handedFrames = 0;
     if (device == kOfflineDevice) {
         output.initialised = true;
         output.offline = true;
         output.rate = frequency;
         return true;
     }
-    std::unique_ptr<OutputDevice> opened = OutputDevice::Open(device, frequency, DeviceFill);
+    std::unique_ptr<OutputDevice> opened = output.opener ? output.opener(device, frequency, DeviceFill)
+                                                         : OutputDevice::Open(device, frequency, DeviceFill);
     if (!opened) {
         return false;
     }
@@ -92,6 +258,7 @@ bool Init(int device, std::uint32_t frequency) {
     output.rate = frequency;
     // The device thread fills under the device's own lock and then takes ours: never the other way round.
     lock.unlock();
+    mixing.unlock();
     started->Start();
     return true;
 }
@@ -100,7 +267,7 @@ StreamHandle CreateStreamFromMemory(std::span<const std::byte> file) {
     Output& output = TheOutput();
     std::uint32_t rate = 0;
     {
-        std::lock_guard lock(output.mutex);
+        std::lock_guard lock(output.control);
         if (!output.initialised) {
             return 0;
         }
@@ -111,19 +278,21 @@ StreamHandle CreateStreamFromMemory(std::span<const std::byte> file) {
     if (!created) {
         return 0;
     }
-    std::lock_guard lock(output.mutex);
+    auto entry = std::make_unique<Entry>(std::move(created));
+    std::lock_guard mixing(output.mixing);
+    std::lock_guard lock(output.control);
     if (!output.initialised || output.nextHandle == 0) {
         return 0;
     }
     const StreamHandle handle = output.nextHandle++;
-    output.streams.emplace(handle, std::move(created));
+    output.streams.emplace(handle, std::move(entry));
     return handle;
 }
 
 std::uint64_t SecondsToBytes(StreamHandle stream, double seconds) {
     std::uint64_t bytes = kNoPosition;
-    WithStream(stream, [&](MusicStream& found) {
-        const double frames = std::floor(seconds * static_cast<double>(found.SampleRate()));
+    WithStream(stream, [&](Entry& found) {
+        const double frames = std::floor(seconds * static_cast<double>(found.sampleRate));
         // Negative, not a number, or beyond any position a byte count can hold.
         if (!(frames >= 0.0) || frames >= 0x1p60) {
             return false;
@@ -136,33 +305,58 @@ std::uint64_t SecondsToBytes(StreamHandle stream, double seconds) {
 
 double BytesToSeconds(StreamHandle stream, std::uint64_t bytePosition) {
     double seconds = -1.0;
-    WithStream(stream, [&](MusicStream& found) {
-        seconds = static_cast<double>(bytePosition / kFrameBytes) / static_cast<double>(found.SampleRate());
+    WithStream(stream, [&](Entry& found) {
+        seconds = static_cast<double>(bytePosition / kFrameBytes) / static_cast<double>(found.sampleRate);
         return true;
     });
     return seconds;
 }
 
 bool SetPosition(StreamHandle stream, std::uint64_t bytePosition) {
-    return bytePosition != kNoPosition &&
-           WithStream(stream, [&](MusicStream& found) { return found.SetPosition(bytePosition / kFrameBytes); });
+    return bytePosition != kNoPosition && WithStream(stream, [&](Entry& found) {
+               const std::uint64_t frame = bytePosition / kFrameBytes;
+               if (frame > found.length) {
+                   return false;
+               }
+               found.seekTo = frame;
+               ++found.requests;
+               return true;
+           });
 }
 
 bool Play(StreamHandle stream) {
-    return WithStream(stream, [](MusicStream& found) { return found.Play(); });
+    return WithStream(stream, [](Entry& found) {
+        found.state = StreamState::Playing;
+        ++found.requests;
+        return true;
+    });
 }
 
 bool Pause(StreamHandle stream) {
-    return WithStream(stream, [](MusicStream& found) { return found.Pause(); });
+    return WithStream(stream, [](Entry& found) {
+        if (found.state != StreamState::Playing) {
+            return false;
+        }
+        found.state = StreamState::Paused;
+        ++found.requests;
+        return true;
+    });
 }
 
 bool Stop(StreamHandle stream) {
-    return WithStream(stream, [](MusicStream& found) { return found.Stop(); });
+    return WithStream(stream, [](Entry& found) {
+        found.state = StreamState::Stopped;
+        found.dropConverted = true;
+        ++found.requests;
+        return true;
+    });
 }
 
 bool FreeStream(StreamHandle stream) {
     Output& output = TheOutput();
-    std::lock_guard lock(output.mutex);
+    // Waits for a fill under way to finish with the stream's bytes.
+    std::lock_guard mixing(output.mixing);
+    std::lock_guard lock(output.control);
     return output.streams.erase(stream) != 0;
 }
 
@@ -170,32 +364,34 @@ bool Free() {
     Output& output = TheOutput();
     std::unique_ptr<OutputDevice> device;
     {
-        std::lock_guard lock(output.mutex);
+        std::lock_guard lock(output.control);
         if (!output.initialised) {
             return false;
         }
+    }
+    {
+        std::lock_guard mixing(output.mixing);
+        std::lock_guard lock(output.control);
         device = std::move(output.device);
     }
-    // Closing waits for the device thread to leave its last fill, so it must run without the lock.
+    // Closing waits for the device thread to leave its last fill, so it must run without the locks.
     device.reset();
     {
-        std::lock_guard lock(output.mutex);
+        std::lock_guard mixing(output.mixing);
+        std::lock_guard lock(output.control);
         output.streams.clear();
         output.initialised = false;
         output.offline = false;
         output.rate = 0;
+        output.handedFrames = 0;
     }
     return true;
 }
 
 StreamState GetState(StreamHandle stream) {
     StreamState state = StreamState::Stopped;
-    WithStream(stream, [&](MusicStream& found) {
-        switch (found.GetState()) {
-        case MusicStream::State::Stopped: state = StreamState::Stopped; break;
-        case MusicStream::State::Playing: state = StreamState::Playing; break;
-        case MusicStream::State::Paused: state = StreamState::Paused; break;
-        }
+    WithStream(stream, [&](Entry& found) {
+        state = found.state;
         return true;
     });
     return state;
@@ -203,8 +399,8 @@ StreamState GetState(StreamHandle stream) {
 
 std::uint64_t GetPosition(StreamHandle stream) {
     std::uint64_t bytes = 0;
-    WithStream(stream, [&](MusicStream& found) {
-        bytes = found.PositionFrames() * kFrameBytes;
+    WithStream(stream, [&](Entry& found) {
+        bytes = found.seekTo.value_or(found.position) * kFrameBytes;
         return true;
     });
     return bytes;
@@ -212,20 +408,49 @@ std::uint64_t GetPosition(StreamHandle stream) {
 
 std::uint64_t GetLength(StreamHandle stream) {
     std::uint64_t bytes = 0;
-    WithStream(stream, [&](MusicStream& found) {
-        bytes = found.LengthFrames() * kFrameBytes;
+    WithStream(stream, [&](Entry& found) {
+        bytes = found.length * kFrameBytes;
         return true;
     });
     return bytes;
 }
 
+std::uint64_t GetAudiblePosition(StreamHandle stream) {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.control);
+    Entry* found = Find(output, stream);
+    if (found == nullptr) {
+        return 0;
+    }
+    const std::uint64_t current = found->seekTo.value_or(found->position);
+    return found->history.StreamFrameAt(FramesHeardLocked(output), current) * kFrameBytes;
+}
+
+double OutputLatency() {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.control);
+    if (!output.initialised) {
+        return 0.0;
+    }
+    return static_cast<double>(output.handedFrames - FramesHeardLocked(output)) / static_cast<double>(output.rate);
+}
+
+bool PlaysInRealTime() {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.control);
+    return output.initialised && !output.offline;
+}
+
 bool RenderOffline(std::span<std::int16_t> interleavedStereo) {
     Output& output = TheOutput();
-    std::lock_guard lock(output.mutex);
-    if (!output.initialised || !output.offline || interleavedStereo.size() % kChannels != 0) {
-        return false;
+    std::lock_guard mixing(output.mixing);
+    {
+        std::lock_guard lock(output.control);
+        if (!output.initialised || !output.offline || interleavedStereo.size() % kChannels != 0) {
+            return false;
+        }
     }
-    MixLocked(output, interleavedStereo.data(), interleavedStereo.size() / kChannels);
+    Mix(output, interleavedStereo.data(), interleavedStereo.size() / kChannels);
     return true;
 }
 

@@ -41,7 +41,9 @@ double BytesToSeconds(StreamHandle stream, std::uint64_t bytePosition);
 
 // Makes the stream continue from the byte position (rounded down to a whole frame) with the exact
 // sample found there; a playing stream keeps playing, a paused or stopped one stays as it is. False,
-// with the position unchanged, beyond the end of the music.
+// with the position unchanged, beyond the end of the music. Like every call here it only leaves the
+// request and returns: the output carries it out at its next fill, so a seek never waits for
+// decoding and the device never waits for a seek.
 bool SetPosition(StreamHandle stream, std::uint64_t bytePosition);
 
 // Plays from the current position (resuming a paused stream). At the end of the music a stream stops
@@ -59,11 +61,21 @@ bool FreeStream(StreamHandle stream);
 bool Free();
 
 // What is known about a stream. The byte position is that of the next sample mixed: on the offline
-// device the next one pulled, on a real device the next one handed to it (heard about one device
-// period, some 23 ms, later).
+// device the next one pulled, on a real device the next one handed to it (heard OutputLatency()
+// later). A position just set counts at once, before anything is mixed from it.
 StreamState GetState(StreamHandle stream);
 std::uint64_t GetPosition(StreamHandle stream);
 std::uint64_t GetLength(StreamHandle stream);
+
+// The byte position of the sample of the stream that is being heard now: what the output played
+// out of everything it was handed. When the output has played all of it (always, on the offline
+// device) this is GetPosition. 0 without a stream.
+std::uint64_t GetAudiblePosition(StreamHandle stream);
+// Seconds between a sample being mixed now and its being heard: what the output holds that has not
+// been played yet. 0 on the offline device and when the layer is not initialised.
+double OutputLatency();
+// Whether the output plays on a device in real time (not the offline device, not uninitialised).
+bool PlaysInRealTime();
 
 // Offline device only: fills `interleavedStereo` (left, right, left, ...) with the next samples of
 // the output, mixing every playing stream and advancing them as real-time playback would. False,

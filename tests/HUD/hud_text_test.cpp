@@ -289,3 +289,51 @@ TEST_F(HudTextUpdate, LineTextsUpToSixtyFourCharacters) {
 
 } // namespace
 } // namespace hud_test
+
+namespace hud_test {
+namespace {
+
+TEST_F(HudTextUpdate, TimingLinesShowTheMusicOffsetAndTheLastSecondsFrameTimes) {
+    struct Case {
+        const char* name;
+        bool vsync;
+        std::uint32_t refreshNumerator;
+        std::vector<std::uint32_t> frameEnds;
+        const char* frameTimes;
+    };
+    const Case cases[] = {
+        {"vertical sync at 60 Hz", true, 60, {5000, 5016, 5033, 5050, 5100, 5116}, "frame ms: 16.0 23.2 50.0 missed 1"},
+        {"vertical sync at 120 Hz", true, 120, {5000, 5016, 5033}, "frame ms: 16.0 16.5 17.0 missed 2"},
+        {"no vertical sync", false, 60, {5000, 5016, 5033, 5100}, "frame ms: 16.0 33.3 67.0"},
+        {"refresh rate unknown", true, 0, {5000, 5016, 5033}, "frame ms: 16.0 16.5 17.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Settings().vsync = c.vsync;
+        Settings().refreshNumerator = c.refreshNumerator;
+        Settings().refreshDenominator = 1;
+        ASSERT_TRUE(CreateOverlay());
+        HudText& hud = *m_application.m_hudText;
+        hud.m_fpsCounter->m_clock = FakeClock;
+        for (const std::uint32_t end : c.frameEnds) {
+            g_now = end;
+            ASSERT_TRUE(hud.Update(0.016f, 1.0f));
+        }
+        EXPECT_EQ(hud.m_frameTimesLine->m_text, c.frameTimes);
+        // No music plays in this application.
+        EXPECT_EQ(hud.m_syncLine->m_text, "music offset: -");
+    }
+}
+
+TEST_F(HudTextUpdate, WithoutTimingLinesTheyKeepTheirFirstEmptyTexts) {
+    ASSERT_TRUE(CreateOverlay());
+    HudText& hud = *m_application.m_hudText;
+    hud.m_showTimingLines = false;
+    ASSERT_TRUE(hud.Update(0.016f, 1.0f));
+    EXPECT_EQ(hud.m_syncLine->m_text, "");
+    EXPECT_EQ(hud.m_frameTimesLine->m_text, "");
+}
+
+} // namespace
+} // namespace hud_test

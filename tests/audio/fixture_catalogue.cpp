@@ -9,6 +9,7 @@ const std::vector<Mp3Options>& FixtureCatalogue() {
         Mp3Options{},
         Mp3Options{.seconds = 1.0},
         Mp3Options{.seconds = 3.0},
+        Mp3Options{.seconds = 60.0, .kilobitsPerSecond = 64},
         Mp3Options{.infoTag = false},
         Mp3Options{.sampleRate = 48000, .seconds = 0.5},
         Mp3Options{.sampleRate = 48000, .seconds = 1.0},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <span>
@@ -89,6 +90,30 @@ TEST(Mp3Decoder, ASeekContinuesWithExactlyTheSamplesOfAFullDecode) {
                                                      full.begin() + static_cast<std::ptrdiff_t>(2 * (target + 700)));
             EXPECT_EQ(heard, expected);
         }
+    }
+}
+
+TEST(Mp3Decoder, OfSeeksWithNoDecodingBetweenTheLastCounts) {
+    const auto reference = Mp3Decoder::Open(Bytes(StereoMp3()));
+    ASSERT_NE(reference, nullptr);
+    const std::vector<std::int16_t> full = DecodeAll(*reference);
+    const auto decoder = Mp3Decoder::Open(Bytes(StereoMp3()));
+    ASSERT_NE(decoder, nullptr);
+    // Backwards and forwards, within one MPEG frame and across many.
+    const std::vector<std::vector<std::uint64_t>> cases = {
+        {11591, 8640}, {8640, 11591}, {40000, 3000, 50000}, {1153, 1152}, {30001, 30001, 0}, {500, 70000, 71000},
+    };
+    for (const std::vector<std::uint64_t>& seeks : cases) {
+        SCOPED_TRACE(testing::PrintToString(seeks));
+        for (const std::uint64_t target : seeks) {
+            ASSERT_TRUE(decoder->Seek(target));
+        }
+        EXPECT_EQ(decoder->Tell(), seeks.back());
+        std::vector<std::int16_t> heard(2 * 1000);
+        ASSERT_EQ(decoder->Read(heard.data(), 1000), 1000u);
+        const auto first = full.begin() + static_cast<std::ptrdiff_t>(2 * seeks.back());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), first));
+        EXPECT_EQ(decoder->Tell(), seeks.back() + 1000);
     }
 }
 

@@ -118,7 +118,28 @@ demo_add_windows_test(asset_gpu_tests
 set(audio ${DEMO_TESTS_DIR}/audio)
 demo_add_windows_test(audio_tests
     SOURCES ${audio}/audio_visual_sync_test.cpp ${audio}/mp3_decoder_test.cpp ${audio}/stream_layer_test.cpp
+            ${audio}/stream_layer_threads_test.cpp ${audio}/audible_clock_test.cpp
     LIBS windows_audio_fixtures windows_zip_pack)
+
+# The demo clock against the music heard on waveOut, over a minute (a measurement, not a test):
+# bench/audio/audible_offset.cpp, run under Wine by hand.
+add_executable(audible_offset ${CMAKE_SOURCE_DIR}/bench/audio/audible_offset.cpp
+                              ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp)
+target_compile_definitions(audible_offset PRIVATE DEMO_SWITCHES_OFF)
+target_compile_options(audible_offset PRIVATE ${DEMO_WARNINGS})
+target_link_libraries(audible_offset PRIVATE demo_core windows_audio_fixtures windows_zip_pack)
+
+# The waveOut device itself, with its calls refused on purpose.
+demo_add_windows_test(waveout_audio_tests
+    SOURCES ${DEMO_TESTS_DIR}/windows/waveout_device_test.cpp
+    LIBS windows_audio_fixtures)
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # Wine plays waveOut through ALSA; its "null" device gives a real-time output on a machine
+    # without a sound card. ALSA finds it in the home folder's configuration.
+    set(DEMO_WINE_AUDIO_HOME ${CMAKE_BINARY_DIR}/wine-null-audio-home)
+    file(WRITE ${DEMO_WINE_AUDIO_HOME}/.asoundrc "pcm.!default {\n    type null\n}\n")
+    set_property(TEST waveout_audio_tests APPEND PROPERTY ENVIRONMENT "HOME=${DEMO_WINE_AUDIO_HOME}")
+endif()
 
 # The Win32 platform layer, its dialog template among this program's resources.
 demo_add_windows_test(win32_platform_tests

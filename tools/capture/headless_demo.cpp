@@ -109,6 +109,8 @@ bool HeadlessDemo::Start(const Settings& settings, std::string* error) {
             counter->m_clock = SteppedMilliseconds;
             counter->Start();
         }
+        // The captures' pictures keep the overlay's five lines: the timing lines are demo-debug's.
+        application->m_hudText->m_showTimingLines = false;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <vector>
 
 // The output device on Web Audio (web_audio_output.js). The fill function is called from the page's
@@ -9,10 +10,12 @@
 // control to the browser (between frames, or while it awaits the user), never in the middle of
 // running WebAssembly, and the program never hands control over from inside the stream layer. So
 // the fill never runs while the main thread holds the stream layer's lock, and never re-entrantly.
+// FramesHeard is asked on the main thread too, so it needs no lock either.
 extern "C" {
 int web_audio_open(unsigned frequency, std::int16_t* buffer, int frames);
 void web_audio_start();
 void web_audio_close();
+double web_audio_frames_heard();
 }
 
 namespace audio {
@@ -36,9 +39,17 @@ public:
 
     void Start() override { web_audio_start(); }
 
+    // From the context's playhead less its output latency, against where each period was scheduled.
+    std::uint64_t FramesHeard() override {
+        const double heard = web_audio_frames_heard();
+        m_reported = std::max(m_reported, heard > 0.0 ? static_cast<std::uint64_t>(heard) : 0);
+        return m_reported;
+    }
+
 private:
     // One period of samples, filled and handed to Web Audio by the pump.
     std::vector<std::int16_t> m_buffer;
+    std::uint64_t m_reported = 0;
 };
 
 } // namespace

@@ -21,6 +21,10 @@ mergeInto(LibraryManager.library, {
     started: false,
     playing: null,
     recording: null,
+    // Frames filled so far, and for the periods still scheduled or just played: where each starts
+    // on the context's timeline and how many frames were filled before it.
+    filled: 0,
+    periods: [],
 
     pump: function() {
       var output = WebAudioOutput;
@@ -60,6 +64,10 @@ mergeInto(LibraryManager.library, {
       source.onended = function() { output.playing.delete(source); };
       output.playing.add(source);
       source.start(output.nextFrame / output.rate);
+      output.periods.push({at: output.nextFrame, filledBefore: output.filled});
+      // Enough to cover what is scheduled ahead and the output latency of any device.
+      if (output.periods.length > 64) output.periods.shift();
+      output.filled += frames;
       output.nextFrame += frames;
     },
 
@@ -100,6 +108,8 @@ mergeInto(LibraryManager.library, {
     output.started = false;
     output.playing = new Set();
     output.recording = null;
+    output.filled = 0;
+    output.periods = [];
     if (Module.recordAudio) {
       if (!Module.recordedAudio) Module.recordedAudio = [];
       output.recording = Module.recordedAudio;
@@ -117,6 +127,24 @@ mergeInto(LibraryManager.library, {
     if (typeof requestAnimationFrame != 'undefined') {
       output.animationFrame = requestAnimationFrame(output.onAnimationFrame);
     }
+  },
+
+  // How many of the filled frames have been heard: the context's playhead, less the latency of the
+  // output after it (outputLatency where the browser gives it, else baseLatency, else none), placed
+  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence.
+  web_audio_frames_heard__deps: ['$WebAudioOutput'],
+  web_audio_frames_heard: function() {
+    var output = WebAudioOutput;
+    if (!output.context || output.periods.length == 0) return 0;
+    var latency = output.context.outputLatency || output.context.baseLatency || 0;
+    var playhead = (output.context.currentTime - latency) * output.rate;
+    var periods = output.periods;
+    for (var i = periods.length - 1; i >= 0; --i) {
+      if (periods[i].at <= playhead) {
+        return periods[i].filledBefore + Math.min(playhead - periods[i].at, output.frames);
+      }
+    }
+    return periods[0].filledBefore;
   },
 
   // Stops the pump and what is scheduled, and closes the context.

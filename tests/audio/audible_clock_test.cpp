@@ -1,0 +1,174 @@
+// The demo clock against the music that is heard: on outputs that hold back what they are handed
+// (a simulated device with a chosen latency and a clock of its own that runs fast or slow), the demo
+// time stays within 10 ms of the audible music at the start, after pause and resume, after the seek
+// keys and at the end of the minute, and never moves by more than a small share of a frame.
+#include "archive/archive.h"
+#include "audio/audio_visual_sync.h"
+#include "audio/steady_clock.h"
+#include "audio/stream_layer.h"
+#include "mp3_fixture.h"
+#include "pulling_device.h"
+#include "zip_pack.h"
+
+#include <gtest/gtest.h>
+#include <physfs.h>
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using audio_fixtures::EncodeTestMp3;
+using audio_fixtures::Mp3Options;
+using audio_fixtures::PullingDevice;
+
+constexpr double kRate = 44100.0;
+constexpr std::int64_t kFrameNanoseconds = 16'666'667;
+constexpr double kFrameSeconds = 0.016666;
+
+const std::string& Minute() {
+    static const std::string file = EncodeTestMp3(Mp3Options{.seconds = 60.0, .kilobitsPerSecond = 64});
+    return file;
+}
+
+struct Output {
+    const char* name;
+    bool realTime;
+    double latencySeconds;
+    // How much faster the device's clock runs than the timer.
+    double drift;
+};
+
+// The demo's frames on a stepped timer, and a device whose played position follows its own clock
+// with `latency` of music held ahead of it.
+class ClockRun {
+public:
+    explicit ClockRun(const Output& output)
+        : m_output(output), m_clock([this] { return m_now; }), m_opener(audio_fixtures::OpenPullingDevices(m_device)) {
+        m_device.credits = 0;
+        m_device.heard = 0;
+        m_device.latencyFrames = static_cast<std::uint64_t>(output.latencySeconds * kRate);
+        EXPECT_TRUE(audio::Init(output.realTime ? audio::kDefaultDevice : audio::kOfflineDevice,
+                                kMusicOutputRate));
+        std::string error;
+        EXPECT_TRUE(pack::BuildZip({{"dat/", ""}, {kMusicFileName, Minute()}}, m_archive, error)) << error;
+        EXPECT_TRUE(MountArchiveBytes(std::as_bytes(std::span(m_archive.data(), m_archive.size()))));
+        m_sync = std::make_unique<AudioVisualSync>();
+        EXPECT_TRUE(m_sync->LoadMusic());
+        // The device has been playing silence for a while before the music starts.
+        for (int i = 0; i < 20; ++i) {
+            Frame();
+        }
+    }
+    ~ClockRun() {
+        m_sync.reset();
+        audio::Free();
+        UnmountArchive();
+    }
+
+    AudioVisualSync& Sync() { return *m_sync; }
+
+    // One frame: time passes, the device plays and pulls what keeps its latency filled, the clock
+    // advances. Checks the step and, once the music is heard, the offset.
+    void Frame() {
+        m_now += kFrameNanoseconds;
+        m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+        const auto heard = static_cast<std::uint64_t>(m_deviceFrames);
+        if (m_output.realTime) {
+            while (m_device.filled.load() < heard + m_device.latencyFrames) {
+                const std::size_t pulled = m_device.pulled.Count();
+                m_device.Grant(1);
+                m_device.pulled.WaitFor(pulled + 1);
+            }
+            m_device.heard = static_cast<std::int64_t>(heard);
+        } else {
+            while (m_pulled < heard) {
+                std::vector<std::int16_t> samples(2 * 441);
+                audio::RenderOffline(samples);
+                m_pulled += 441;
+            }
+        }
+        const double before = m_sync->m_demoTime;
+        m_sync->AdvanceClock();
+        const double step = m_sync->m_demoTime - before;
+        // No jump: a frame moves the picture by at most its own length and the lean (less when the
+        // clock has waited for the music part of the frame), never back.
+        EXPECT_GE(step, 0.0) << m_sync->m_demoTime;
+        EXPECT_LE(step, (1.0 + kClockCorrectionShare) * kFrameSeconds + 1e-6) << m_sync->m_demoTime;
+    }
+
+    void Frames(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            Frame();
+        }
+    }
+
+    // Runs frames for `seconds` and then checks the offset over the next few frames.
+    void RunAndCheck(double seconds, const std::string& when) {
+        Frames(seconds);
+        for (int i = 0; i < 10; ++i) {
+            Frame();
+            const double offset = m_sync->AudibleOffset();
+            ASSERT_FALSE(std::isnan(offset)) << when;
+            EXPECT_LT(std::abs(offset), 0.010) << when << ": " << offset * 1000 << " ms";
+        }
+    }
+
+private:
+    Output m_output;
+    std::int64_t m_now = 1'000'000'000'000;
+    audio::ScopedClockOverride m_clock;
+    PullingDevice::Control m_device;
+    audio::ScopedOutputDeviceOpener m_opener;
+    double m_deviceFrames = 0.0;
+    std::uint64_t m_pulled = 0;
+    std::string m_archive;
+    std::unique_ptr<AudioVisualSync> m_sync;
+};
+
+const Output kOutputs[] = {
+    {"offline", false, 0.0, 0.0},
+    {"a device that plays what it is handed at once", true, 0.0, 0.0},
+    {"waveOut's four blocks", true, 4 * 1024 / kRate, 0.0},
+    {"half a second of latency", true, 0.5, 0.0},
+    {"a device whose clock runs 1% fast", true, 0.1, 0.01},
+    {"a device whose clock runs 1% slow, with a large latency", true, 0.4, -0.01},
+};
+
+TEST(AudibleClock, StaysWithin10MillisecondsOfTheMusicHeard) {
+    for (const Output& output : kOutputs) {
+        SCOPED_TRACE(output.name);
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        // The clock stands at 0 until the music is heard.
+        run.Frames(output.latencySeconds - 0.02);
+        EXPECT_EQ(sync.m_demoTime, 0.0);
+        run.RunAndCheck(1.0, "after the start");
+
+        sync.TogglePause();
+        const double paused = sync.m_demoTime;
+        run.Frames(1.0);
+        EXPECT_EQ(sync.m_demoTime, paused);
+        sync.TogglePause();
+        run.RunAndCheck(1.0, "after pause and resume");
+
+        for (int key = 1; key <= 5; ++key) {
+            sync.PlayFrom(key * 10.0); // the seek keys within the music
+            run.RunAndCheck(output.latencySeconds + 0.3, "after seek key " + std::to_string(key));
+        }
+        sync.Restart();
+        run.RunAndCheck(output.latencySeconds + 0.3, "after restart");
+        // On the device's clock: the demo time follows the music, not the timer.
+        while (sync.m_demoTime < 59.0 - 10 * kFrameSeconds) {
+            run.Frame();
+        }
+        run.RunAndCheck(0.0, "at 59 s");
+        EXPECT_NEAR(sync.m_demoTime, 59.0, 0.05);
+    }
+}
+
+} // namespace
