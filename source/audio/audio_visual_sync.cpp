@@ -87,7 +87,7 @@ bool AudioVisualSync::LoadMusic() {
 void AudioVisualSync::ResumeWhenHeard() {
     m_lastTick = audio::SteadyClockNow();
     m_waitingToBeHeard = false;
-    if (m_stream == 0 || m_paused || !audio::PlaysInRealTime()) {
+    if (m_stream == 0 || m_paused || !FollowsOutput()) {
         return;
     }
     // The music from here is mixed next, after everything the output already holds.
@@ -134,7 +134,7 @@ void AudioVisualSync::TogglePause() {
         ResumeWhenHeard();
     } else {
         audio::Pause(m_stream);
-        if (audio::PlaysInRealTime()) {
+        if (FollowsOutput()) {
             // The output has been handed music up to its latency ahead of the picture: resuming
             // from where the picture stopped keeps the two together.
             audio::SetPosition(m_stream, audio::SecondsToBytes(m_stream, m_demoTime));
@@ -160,7 +160,7 @@ void AudioVisualSync::AdvanceClock() {
     const std::int64_t microseconds = (now - m_lastTick) / 1000;
     double step = static_cast<double>(microseconds) / 1000000.0;
     m_lastTick = now;
-    if (audio::PlaysInRealTime()) {
+    if (FollowsOutput()) {
         // A tenth of the offset at most (a played position that moves in steps is followed on
         // average), and a small share of the step: a steady lean, no jump.
         const double offset = AudibleOffset() + step;
@@ -171,6 +171,10 @@ void AudioVisualSync::AdvanceClock() {
     }
     m_deltaTime = step;
     m_demoTime += m_deltaTime;
+}
+
+bool AudioVisualSync::FollowsOutput() {
+    return audio::PlaysInRealTime() && !audio::ClockIsFrameStepped();
 }
 
 double AudioVisualSync::AudibleOffset() const {

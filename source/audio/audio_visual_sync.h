@@ -56,6 +56,9 @@ private:
     // Where the clock goes on from after a start, seek, restart or resume of playing music: now, or
     // when the samples the output already holds have been played.
     void ResumeWhenHeard();
+    // Whether the clock follows the music heard: on a real-time output, unless a frame-stepped
+    // time source drives the demo (its pictures must fall on exact frame times).
+    static bool FollowsOutput();
 };
 
 // The most the clock leans towards the audible music in one frame, as a share of the frame's step:

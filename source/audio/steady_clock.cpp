@@ -11,6 +11,11 @@ std::function<std::int64_t()>& Override() {
     return now;
 }
 
+ClockSource& OverrideSource() {
+    static ClockSource source = ClockSource::Simulated;
+    return source;
+}
+
 } // namespace
 
 std::int64_t SteadyClockNow() {
@@ -21,11 +26,16 @@ std::int64_t SteadyClockNow() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
 }
 
-ScopedClockOverride::ScopedClockOverride(std::function<std::int64_t()> now)
-    : m_previous(std::exchange(Override(), std::move(now))) {}
+ScopedClockOverride::ScopedClockOverride(std::function<std::int64_t()> now, ClockSource source)
+    : m_previous(std::exchange(Override(), std::move(now))), m_previousSource(std::exchange(OverrideSource(), source)) {}
 
 ScopedClockOverride::~ScopedClockOverride() {
     Override() = std::move(m_previous);
+    OverrideSource() = m_previousSource;
+}
+
+bool ClockIsFrameStepped() {
+    return Override() && OverrideSource() == ClockSource::FrameStepped;
 }
 
 } // namespace audio

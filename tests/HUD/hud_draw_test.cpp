@@ -160,6 +160,9 @@ TEST_P(HudOverlayAtScreenSize, EveryLineInItsPlaceInItsColourAndApartFromTheOthe
         {hud.m_lightLine.get(), "lightDir: :x:-0.50 y:0.03 z:-1.00", 20, m_height - 96, ToBytes(0.5f, 0.8f, 1.0f)},
         {hud.m_pauseLine.get(), "pause: on", 20, m_height - 64, ToBytes(0.5f, 0.2f, 1.0f)},
         {hud.m_timeLine.get(), "1:01:2", m_width / 2 - 100, m_height - 40, ToBytes(0.5f, 0.35f, 0.95f)},
+        // Paused: no music is heard. The frames: 74 at 0 ms, then one at 500 ms; no vertical sync.
+        {hud.m_syncLine.get(), "music offset: -", 20, 52, ToBytes(1.0f, 0.6f, 0.2f)},
+        {hud.m_frameTimesLine.get(), "frame ms: 0.0 6.8 500.0", 20, 84, ToBytes(0.6f, 0.9f, 0.6f)},
     };
     const PixelRect screen{0, 0, m_width, m_height};
     std::vector<PixelRect> placed;
@@ -179,7 +182,7 @@ TEST_P(HudOverlayAtScreenSize, EveryLineInItsPlaceInItsColourAndApartFromTheOthe
         }
         placed.push_back(rect);
     }
-    // Nothing lit outside the five rectangles.
+    // Nothing lit outside the lines' rectangles.
     std::size_t stray = 0;
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
@@ -301,6 +304,9 @@ TEST_F(HudPass, PutsBlendAndDepthStatesBack) {
 
 TEST_F(HudPass, TheTextStaysPutWhateverCameraIsLookedThrough) {
     ASSERT_TRUE(CreateOverlay());
+    // Both frames at the same moment, so that the frame times read the same.
+    m_application.m_hudText->m_fpsCounter->m_clock = FakeClock;
+    g_now = 0;
     const gpu::Image before = RenderFrame(0.016f, 1.0f);
 
     auto other = std::make_shared<GameObject>("OtherCamera");

@@ -46,8 +46,8 @@ struct Output {
 // with `latency` of music held ahead of it.
 class ClockRun {
 public:
-    explicit ClockRun(const Output& output)
-        : m_output(output), m_clock([this] { return m_now; }), m_opener(audio_fixtures::OpenPullingDevices(m_device)) {
+    explicit ClockRun(const Output& output, audio::ClockSource source = audio::ClockSource::Simulated)
+        : m_output(output), m_clock([this] { return m_now; }, source), m_opener(audio_fixtures::OpenPullingDevices(m_device)) {
         m_device.credits = 0;
         m_device.heard = 0;
         m_device.latencyFrames = static_cast<std::uint64_t>(output.latencySeconds * kRate);
@@ -169,6 +169,23 @@ TEST(AudibleClock, StaysWithin10MillisecondsOfTheMusicHeard) {
         run.RunAndCheck(0.0, "at 59 s");
         EXPECT_NEAR(sync.m_demoTime, 59.0, 0.05);
     }
+}
+
+// Frame-exact pictures (the page's stepped clock): a frame-stepped time source moves the demo by
+// exactly its steps from the first frame on, whatever the output holds back and however its clock runs.
+TEST(AudibleClock, AFrameSteppedClockTakesExactlyItsSteps) {
+    ClockRun run({"a device whose clock runs 1% fast, with a large latency", true, 0.4, 0.01},
+                 audio::ClockSource::FrameStepped);
+    AudioVisualSync& sync = run.Sync();
+    sync.PlayFrom(0.0);
+    for (int frame = 1; frame <= 120; ++frame) {
+        run.Frame();
+        ASSERT_EQ(sync.m_deltaTime, kFrameSeconds) << "frame " << frame;
+    }
+    sync.TogglePause();
+    sync.TogglePause();
+    run.Frame();
+    EXPECT_EQ(sync.m_deltaTime, kFrameSeconds) << "after pause and resume";
 }
 
 } // namespace

@@ -84,7 +84,7 @@ bool HeadlessDemo::Start(const Settings& settings, std::string* error) {
         return false;
     }
     g_now = kClockOrigin;
-    m_clock = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds);
+    m_clock = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds, audio::ClockSource::FrameStepped);
     // The latches of the demo's timeline are once per process; each capture is a new run.
     ResetFirstPresentLatch();
     ResetFadeOutLatch();

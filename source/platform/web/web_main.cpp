@@ -72,7 +72,7 @@ int main() {
     std::unique_ptr<audio::ScopedClockOverride> stepped;
     if (g_steppedRate > 0) {
         demo_page_count_presents();
-        stepped = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds);
+        stepped = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds, audio::ClockSource::FrameStepped);
     }
     const int exitCode = DemoMain();
     stepped.reset();
