@@ -37,3 +37,6 @@ target_compile_definitions(demo-debug PRIVATE
 
 include(${CMAKE_SOURCE_DIR}/tests/windows/windows_tests.cmake)
 add_dependencies(archive_tests demo demo-debug)
+
+# The measurements that need no Google Benchmark (the allocations of the demo's frames).
+add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)

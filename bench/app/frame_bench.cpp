@@ -6,12 +6,8 @@
 // threads included) and the heap allocations made inside the frame tick.
 #include "allocation_counter.h"
 #include "app/application.h"
-#include "app/demo_host.h"
-#include "app/demo_settings.h"
-#include "app/render_pass.h"
-#include "archive/archive.h"
-#include "audio/steady_clock.h"
 #include "render/graphics_device.h"
+#include "stepped_demo.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,56 +19,20 @@
 
 namespace {
 
-constexpr std::int64_t kFrameNs = 16666667;
-
 double CpuMilliseconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
-// The demo started headless at a size, run up to a moment of its timeline.
-class HeadlessDemo {
+// The demo started headless at a size; Finish waits for the renderer by reading the image back.
+class HeadlessDemo : public SteppedDemo {
 public:
-    HeadlessDemo(int width, int height) {
-        DemoSettings& settings = Settings();
-        settings.width = width;
-        settings.height = height;
-        settings.fullscreen = false;
-        settings.vsync = false;
-        ResetFirstPresentLatch();
-        ResetFadeOutLatch();
-        Mount();
-        m_ok = m_host.CreateApplication();
-    }
-    ~HeadlessDemo() { m_host.Teardown(); }
-    HeadlessDemo(const HeadlessDemo&) = delete;
-    HeadlessDemo& operator=(const HeadlessDemo&) = delete;
+    HeadlessDemo(int width, int height) : SteppedDemo(width, height) {}
 
-    bool Ok() const { return m_ok; }
-
-    // Quarter-second frames up to `seconds` of demo time (the clock starts with the first frame).
-    void RunTo(double seconds) {
-        while (m_ok && Clock().m_demoTime < seconds) {
-            m_now += 250000000;
-            m_host.Frame();
-        }
-    }
-
-    bool Frame() {
-        m_now += kFrameNs;
-        return m_host.Frame();
-    }
-
-    void Finish() { m_host.m_application->m_graphics->m_swapChain->ReadBackPresented(&m_image); }
-
-    AudioVisualSync& Clock() { return m_host.m_application->m_avSync; }
+    void Finish() { Host().m_application->m_graphics->m_swapChain->ReadBackPresented(&m_image); }
 
 private:
-    std::int64_t m_now = 1000000000;
-    audio::ScopedClockOverride m_clock{[this] { return m_now; }};
-    DemoHost m_host;
-    bool m_ok = false;
     gpu::Image m_image;
 };
 

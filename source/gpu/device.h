@@ -127,7 +127,13 @@ public:
     virtual Result Present(std::uint32_t syncInterval, std::uint32_t flags) = 0;
     virtual Result SetFullscreenState(bool fullscreen) = 0;
     virtual SwapChainDesc GetDesc() const = 0;
-    // The image of the last present (resolved to one sample).
+    // Asks the presents from now on to keep what they show for ReadBackPresented, at the cost of a
+    // copy each where the backend's present makes none of its own; only read-back (tests, captures)
+    // asks. A headless swap chain keeps its image without being asked.
+    virtual Result KeepPresentedImages() = 0;
+    // The image of the last present (resolved to one sample). On a window, of a present made after
+    // KeepPresentedImages; headless, the back buffer as that present left it, so read it before
+    // drawing the next frame. The work of reading back, a resolve included, is done here.
     virtual Result ReadBackPresented(Image* image) = 0;
 };
 

@@ -54,6 +54,7 @@ public:
         return m_real->SetFullscreenState(fullscreen);
     }
     gpu::SwapChainDesc GetDesc() const override { return m_real->GetDesc(); }
+    gpu::Result KeepPresentedImages() override { return m_real->KeepPresentedImages(); }
     gpu::Result ReadBackPresented(gpu::Image* image) override { return m_real->ReadBackPresented(image); }
 
     int presents = 0;

@@ -6,7 +6,8 @@
 namespace {
 
 // The window-backed swap chain on an SDL window (run under a virtual X server in CI): frames are
-// shown on the window and the presented image reads back like the headless one.
+// shown on the window and, once read-back is asked for, the presented image reads back like the
+// headless one.
 TEST(WindowSwapChain, PresentsOnAnSdlWindowAndReadsBack) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         GTEST_SKIP() << "no display: " << SDL_GetError();
@@ -29,6 +30,7 @@ TEST(WindowSwapChain, PresentsOnAnSdlWindowAndReadsBack) {
     ASSERT_EQ(swapChain->GetBuffer(0, &backBuffer), gpu::kOk);
     gpu::RenderTargetView* target = nullptr;
     ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &target), gpu::kOk);
+    ASSERT_EQ(swapChain->KeepPresentedImages(), gpu::kOk);
     const float colour[4] = {0.0f, 0.5f, 1.0f, 1.0f};
     context->ClearRenderTargetView(target, colour);
     for (const std::uint32_t interval : {0u, 1u}) {

@@ -95,6 +95,7 @@ public:
     }
     gpu::Result SetFullscreenState(bool) override { return gpu::kOk; }
     gpu::SwapChainDesc GetDesc() const override { return {}; }
+    gpu::Result KeepPresentedImages() override { return gpu::kFail; }
     gpu::Result ReadBackPresented(gpu::Image*) override { return gpu::kFail; }
 
     std::vector<std::uint32_t> intervals;

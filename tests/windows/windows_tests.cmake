@@ -76,8 +76,12 @@ demo_add_windows_test(gpu_tests SOURCES
     ${gpu}/shader_binding_test.cpp
     ${gpu}/sampling_test.cpp
     ${gpu}/object_lifetime_test.cpp
+    ${gpu}/present_test.cpp
+    # Counts the heap allocations of warm frames.
+    ${CMAKE_SOURCE_DIR}/bench/support/allocation_counter.cpp
     # Wine 8's HLSL compiler (vkd3d-shader 1.6) does not yet compile SampleLevel.
     NOT_UNDER_WINE Sampling.UploadedNonPowerOfTwoTextureGetsItsMips)
+target_include_directories(gpu_tests PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
 
 # The block decoders that every backend shares, built by this toolchain: the per-mode BC7 decoder
 # against the plain one, and the decode of many levels on the Windows threads.
@@ -192,5 +196,11 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
     add_test(NAME DemoExe.ShadersCompileWithTheirOwnSwitches
              COMMAND ${DEMO_TESTS_DIR}/windows/compile_switches.sh ${CMAKE_BINARY_DIR})
     set_tests_properties(DemoExe.ShadersCompileWithTheirOwnSwitches PROPERTIES
+        ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+    # Presents copy or resolve the back buffer only where read-back asks, as Wine's trace of the
+    # Direct3D 11 calls shows them.
+    add_test(NAME D3d11.PresentsCopyNothingUnlessReadBackAsks
+             COMMAND ${DEMO_TESTS_DIR}/windows/present_copies.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(D3d11.PresentsCopyNothingUnlessReadBackAsks PROPERTIES
         ENVIRONMENT "${DEMO_WINDOWS_TEST_ENVIRONMENT}" FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
 endif()

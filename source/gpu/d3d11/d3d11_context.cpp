@@ -1,9 +1,15 @@
 #include "gpu/d3d11/d3d11_context.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace gpu::d3d11 {
 namespace {
+
+// Offsets and strides of vertex buffers bound without them.
+constexpr std::array<UINT, kVertexBufferSlots> kZeros{};
+
+// Subresources the demo maps at once stay well below this; more only grow the list once.
+constexpr std::size_t kExpectedMappedSubresources = 16;
 
 // Replaces a kept reference by another (either may be null).
 template <typename T>
@@ -22,11 +28,12 @@ bool InRange(std::uint32_t startSlot, std::uint32_t count, std::size_t slots) {
     return startSlot <= slots && count <= slots - startSlot;
 }
 
-// Keeps the objects bound to a range of slots and gives their native objects for the native call.
+// Keeps the objects bound to a range of slots and gives their native objects for the native call,
+// in an array as long as the slots (binding happens many times a frame: no heap).
 template <typename WrapperType, typename T, std::size_t N>
 auto Bind(std::array<T*, N>& slots, std::uint32_t startSlot, std::uint32_t count, T* const* objects) {
     using NativeType = std::remove_pointer_t<decltype(std::declval<WrapperType>().Get())>;
-    std::vector<NativeType*> natives(count, nullptr);
+    std::array<NativeType*, N> natives{};
     for (std::uint32_t i = 0; i < count; ++i) {
         T* object = objects != nullptr ? objects[i] : nullptr;
         Keep(slots[startSlot + i], object);
@@ -57,6 +64,10 @@ void ReleaseAll(std::array<T*, N>& slots) {
 }
 
 } // namespace
+
+D3dDeviceContext::D3dDeviceContext(ID3D11DeviceContext* context) : m_context(context) {
+    m_mapped.reserve(kExpectedMappedSubresources);
+}
 
 D3dDeviceContext::~D3dDeviceContext() {
     ReleaseBindings();
@@ -92,9 +103,8 @@ void D3dDeviceContext::IASetVertexBuffers(std::uint32_t startSlot, std::uint32_t
         return;
     }
     const auto natives = Bind<D3dBuffer>(m_vertexBuffers, startSlot, count, buffers);
-    const std::vector<UINT> zeros(count, 0);
-    m_context->IASetVertexBuffers(startSlot, count, natives.data(), strides != nullptr ? strides : zeros.data(),
-                                  offsets != nullptr ? offsets : zeros.data());
+    m_context->IASetVertexBuffers(startSlot, count, natives.data(), strides != nullptr ? strides : kZeros.data(),
+                                  offsets != nullptr ? offsets : kZeros.data());
 }
 
 void D3dDeviceContext::IASetIndexBuffer(Buffer* buffer, Format format, std::uint32_t offset) {
@@ -188,7 +198,7 @@ void D3dDeviceContext::RSSetViewports(std::uint32_t count, const Viewport* viewp
     if (count > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count != 0 && viewports == nullptr)) {
         return;
     }
-    std::vector<D3D11_VIEWPORT> natives(count);
+    std::array<D3D11_VIEWPORT, D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE> natives{};
     for (std::uint32_t i = 0; i < count; ++i) {
         const Viewport& v = viewports[i];
         natives[i] = D3D11_VIEWPORT{v.topLeftX, v.topLeftY, v.width, v.height, v.minDepth, v.maxDepth};
@@ -239,7 +249,8 @@ Result D3dDeviceContext::Map(Resource* resource, std::uint32_t subresource, MapT
         return kInvalidArg;
     }
     ID3D11Resource* native = NativeResource(resource);
-    if (m_mapped.count({native, subresource}) != 0) {
+    const MappedKey key{native, subresource};
+    if (std::find(m_mapped.begin(), m_mapped.end(), key) != m_mapped.end()) {
         *mapped = MappedSubresource{};
         return kInvalidArg;
     }
@@ -249,15 +260,24 @@ Result D3dDeviceContext::Map(Resource* resource, std::uint32_t subresource, MapT
         *mapped = MappedSubresource{};
         return FromHresult(hr);
     }
-    m_mapped.insert({native, subresource});
+    m_mapped.push_back(key);
     *mapped = MappedSubresource{memory.pData, memory.RowPitch, memory.DepthPitch};
     return kOk;
 }
 
 void D3dDeviceContext::Unmap(Resource* resource, std::uint32_t subresource) {
-    if (resource != nullptr && m_mapped.erase({NativeResource(resource), subresource}) != 0) {
-        m_context->Unmap(NativeResource(resource), subresource);
+    if (resource == nullptr) {
+        return;
     }
+    const MappedKey key{NativeResource(resource), subresource};
+    const auto mapped = std::find(m_mapped.begin(), m_mapped.end(), key);
+    if (mapped == m_mapped.end()) {
+        return;
+    }
+    // Order does not matter: the last entry fills the gap, and the storage is kept for the next map.
+    *mapped = m_mapped.back();
+    m_mapped.pop_back();
+    m_context->Unmap(key.first, subresource);
 }
 
 void D3dDeviceContext::UpdateSubresource(Resource* resource, std::uint32_t subresource, const Box* box,

@@ -3,8 +3,8 @@
 #include "gpu/d3d11/d3d11_objects.h"
 
 #include <array>
-#include <set>
 #include <utility>
+#include <vector>
 
 namespace gpu::d3d11 {
 
@@ -14,7 +14,7 @@ namespace gpu::d3d11 {
 class D3dDeviceContext final : public DeviceContext {
 public:
     // Takes over one reference to the native context.
-    explicit D3dDeviceContext(ID3D11DeviceContext* context) : m_context(context) {}
+    explicit D3dDeviceContext(ID3D11DeviceContext* context);
     ~D3dDeviceContext() override;
     D3dDeviceContext(const D3dDeviceContext&) = delete;
     D3dDeviceContext& operator=(const D3dDeviceContext&) = delete;
@@ -76,9 +76,12 @@ private:
 
     void ReleaseBindings();
 
+    using MappedKey = std::pair<ID3D11Resource*, std::uint32_t>;
+
     // Subresources mapped now: mapping one again before its unmap is refused, as Direct3D's runtime
-    // does (Wine's would hand out a second pointer).
-    std::set<std::pair<ID3D11Resource*, std::uint32_t>> m_mapped;
+    // does (Wine's would hand out a second pointer). A few at most, so a list searched in order,
+    // its storage kept from map to map so that maps and unmaps do not touch the heap.
+    std::vector<MappedKey> m_mapped;
 
     ID3D11DeviceContext* m_context;
     InputLayout* m_inputLayout = nullptr;

@@ -8,10 +8,11 @@
 namespace gpu::d3d11 {
 namespace {
 
-// The swap chain of a window (DXGI's) or, without a window, one of our own. Either way every
-// present first resolves the back buffer into a single-sample image of the swap chain's own, which
-// is what ReadBackPresented returns: with the discard swap effect the back buffer itself holds
-// nothing defined once it has been presented.
+// The swap chain of a window (DXGI's) or, without a window, one of our own. A present only shows
+// the back buffer: reading the picture back (tests, captures) is the exception and pays for itself.
+// Headless, the back buffer keeps what was presented, so the read-back resolves it to one sample
+// then. On a window it holds nothing defined once presented (the discard swap effect), so there a
+// present copies what it shows into an image of the swap chain's own, once read-back is asked for.
 class D3dSwapChain final : public SwapChain {
 public:
     D3dSwapChain(D3dDevice* device, IDXGISwapChain* swapChain, const SwapChainDesc& desc)
@@ -24,7 +25,7 @@ public:
             m_swapChain->SetFullscreenState(FALSE, nullptr);
         }
         SafeRelease(m_backBuffer);
-        ReleaseNative(m_presented);
+        ReleaseNative(m_singleSample);
         ReleaseNative(m_swapChain);
         m_device->Release();
     }
@@ -45,18 +46,15 @@ public:
                 return FromHresult(hr);
             }
             m_backBuffer = new D3dTexture(native, back);
-        } else {
-            Texture* texture = nullptr;
-            const Result result = m_device->CreateTexture(back, nullptr, &texture);
-            if (Failed(result)) {
-                return result;
-            }
-            m_backBuffer = static_cast<D3dTexture*>(texture);
+            return kOk;
         }
-        D3D11_TEXTURE2D_DESC presented = ToNative2D(back);
-        presented.SampleDesc = DXGI_SAMPLE_DESC{1, 0};
-        presented.BindFlags = 0;
-        return FromHresult(m_device->Native()->CreateTexture2D(&presented, nullptr, &m_presented));
+        Texture* texture = nullptr;
+        const Result result = m_device->CreateTexture(back, nullptr, &texture);
+        if (Failed(result)) {
+            return result;
+        }
+        m_backBuffer = static_cast<D3dTexture*>(texture);
+        return kOk;
     }
 
     Result GetBuffer(std::uint32_t index, Texture** texture) override {
@@ -76,17 +74,23 @@ public:
         if (syncInterval > 4) {
             return kInvalidArg;
         }
-        ID3D11DeviceContext* context = m_device->NativeContext();
-        if (m_desc.sampleDesc.count > 1) {
-            context->ResolveSubresource(m_presented, 0, m_backBuffer->Get(), 0, static_cast<DXGI_FORMAT>(m_desc.format));
-        } else {
-            context->CopyResource(m_presented, m_backBuffer->Get());
-        }
         if (m_swapChain == nullptr) {
-            context->Flush();
+            m_device->NativeContext()->Flush();
             return kOk;
         }
+        if (m_keepPresented) {
+            CopyBackBufferToSingleSample();
+        }
         return FromHresult(m_swapChain->Present(syncInterval, flags));
+    }
+
+    Result KeepPresentedImages() override {
+        if (m_swapChain == nullptr) {
+            return kOk; // the back buffer itself keeps the image
+        }
+        const Result result = MakeSingleSample();
+        m_keepPresented = Succeeded(result);
+        return result;
     }
 
     Result SetFullscreenState(bool fullscreen) override {
@@ -106,8 +110,58 @@ public:
         if (image == nullptr) {
             return kPointer;
         }
-        D3D11_TEXTURE2D_DESC desc{};
-        m_presented->GetDesc(&desc);
+        ID3D11Resource* presented = nullptr;
+        if (m_swapChain != nullptr) {
+            if (!m_keepPresented) {
+                return kFail; // nothing kept: the window's back buffer is undefined after a present
+            }
+            presented = m_singleSample;
+        } else if (m_desc.sampleDesc.count > 1) {
+            const Result result = MakeSingleSample();
+            if (Failed(result)) {
+                return result;
+            }
+            CopyBackBufferToSingleSample();
+            presented = m_singleSample;
+        } else {
+            presented = m_backBuffer->Get();
+        }
+        return ReadBack(presented, image);
+    }
+
+private:
+    // The single-sample image that a multisampled back buffer resolves into, or that a window's
+    // presents copy into; made once, when first needed.
+    Result MakeSingleSample() {
+        if (m_singleSample != nullptr) {
+            return kOk;
+        }
+        TextureDesc single;
+        single.width = m_desc.width;
+        single.height = m_desc.height;
+        single.format = m_desc.format;
+        D3D11_TEXTURE2D_DESC native = ToNative2D(single);
+        native.BindFlags = 0;
+        return FromHresult(m_device->Native()->CreateTexture2D(&native, nullptr, &m_singleSample));
+    }
+
+    void CopyBackBufferToSingleSample() {
+        ID3D11DeviceContext* context = m_device->NativeContext();
+        if (m_desc.sampleDesc.count > 1) {
+            context->ResolveSubresource(m_singleSample, 0, m_backBuffer->Get(), 0,
+                                        static_cast<DXGI_FORMAT>(m_desc.format));
+        } else {
+            context->CopyResource(m_singleSample, m_backBuffer->Get());
+        }
+    }
+
+    // The pixels of a single-sample image of the swap chain's size and format, through a staging copy.
+    Result ReadBack(ID3D11Resource* presented, Image* image) {
+        TextureDesc copy;
+        copy.width = m_desc.width;
+        copy.height = m_desc.height;
+        copy.format = m_desc.format;
+        D3D11_TEXTURE2D_DESC desc = ToNative2D(copy);
         desc.Usage = D3D11_USAGE_STAGING;
         desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
         desc.BindFlags = 0;
@@ -117,7 +171,7 @@ public:
             return FromHresult(hr);
         }
         ID3D11DeviceContext* context = m_device->NativeContext();
-        context->CopyResource(staging, m_presented);
+        context->CopyResource(staging, presented);
         D3D11_MAPPED_SUBRESOURCE mapped{};
         hr = context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped);
         if (FAILED(hr)) {
@@ -143,12 +197,12 @@ public:
         return kOk;
     }
 
-private:
     D3dDevice* m_device;
     IDXGISwapChain* m_swapChain; // null without a window
     SwapChainDesc m_desc;
     D3dTexture* m_backBuffer = nullptr;
-    ID3D11Texture2D* m_presented = nullptr;
+    ID3D11Texture2D* m_singleSample = nullptr;
+    bool m_keepPresented = false; // a window's presents copy what they show into m_singleSample
 };
 
 // Feature level 11_0 only: the shaders are compiled for shader model 5.

@@ -132,6 +132,9 @@ public:
 
     SwapChainDesc GetDesc() const override { return m_desc; }
 
+    // Every present keeps its image already: it is the one shown.
+    Result KeepPresentedImages() override { return kOk; }
+
     Result ReadBackPresented(Image* image) override {
         if (image == nullptr) {
             return kPointer;
