@@ -22,10 +22,10 @@
 #include "gpu/device.h"
 #include "platform/window.h"
 #include "platform/resources.h"
+#include "raw_inflate.h"
 #include "render/graphics_device.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,14 +128,7 @@ std::map<std::string, Deflated> DeflatedFiles() {
 
 std::string Inflate(const Deflated& entry) {
     std::string output(entry.size, '\0');
-    z_stream stream{};
-    inflateInit2(&stream, -MAX_WBITS);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressed.data()));
-    stream.avail_in = static_cast<uInt>(entry.compressed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(output.data());
-    stream.avail_out = static_cast<uInt>(output.size());
-    inflate(&stream, Z_FINISH);
-    inflateEnd(&stream);
+    InflateRaw(entry.compressed, output.data(), output.size());
     return output;
 }
 

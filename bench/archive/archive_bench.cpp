@@ -3,13 +3,13 @@
 // fresh string per file as the reader must return (the inflate plus the memory it fills, whose
 // first touch costs a page fault per page). Also counts the heap allocations of ReadArchiveFile.
 #include "allocation_counter.h"
+#include "raw_inflate.h"
 #include "archive/archive.h"
 #include "platform/resources.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -83,14 +83,7 @@ void BM_ZlibInflate(benchmark::State& state) {
     for (auto _ : state) {
         for (const Entry& entry : entries) {
             output.resize(entry.size);
-            z_stream stream{};
-            inflateInit2(&stream, -MAX_WBITS);
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressed.data()));
-            stream.avail_in = static_cast<uInt>(entry.compressed.size());
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            inflate(&stream, Z_FINISH);
-            inflateEnd(&stream);
+            InflateRaw(entry.compressed, output.data(), output.size());
             bytes += static_cast<std::int64_t>(entry.size);
             benchmark::DoNotOptimize(output.data());
         }
@@ -105,14 +98,7 @@ void BM_ZlibInflateIntoFreshStrings(benchmark::State& state) {
     for (auto _ : state) {
         for (const Entry& entry : entries) {
             std::string output(entry.size, '\0');
-            z_stream stream{};
-            inflateInit2(&stream, -MAX_WBITS);
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.compressed.data()));
-            stream.avail_in = static_cast<uInt>(entry.compressed.size());
-            stream.next_out = reinterpret_cast<Bytef*>(output.data());
-            stream.avail_out = static_cast<uInt>(output.size());
-            inflate(&stream, Z_FINISH);
-            inflateEnd(&stream);
+            InflateRaw(entry.compressed, output.data(), output.size());
             bytes += static_cast<std::int64_t>(entry.size);
             benchmark::DoNotOptimize(output.data());
         }
