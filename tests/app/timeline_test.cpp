@@ -66,7 +66,9 @@ TEST(Timeline, TheMinuteTellsItsStoryAndEndsAtSixtySeconds) {
     ResetFirstPresentLatch();
     ResetFadeOutLatch();
     std::int64_t now = 1000000000;
-    const audio::ScopedClockOverride clock([&now] { return now; });
+    // Exactly one step a frame, as a capture runs the demo: the music plays beside it in real time
+    // on the test's audio device, and the clock must not lean towards it.
+    const audio::ScopedClockOverride clock([&now] { return now; }, audio::ClockSource::FrameStepped);
     const app_testing::EditedArchive archive;
     const platform::ScopedResourceOverride resource(platform::kArchiveResourceId, archive.Bytes());
     Mount();
