@@ -42,7 +42,9 @@ export SOURCE_DATE_EPOCH=$epoch
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
+# Absolute, since the video is written from build/run.
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 # What both zips carry beside the demo.
 add_texts() {
