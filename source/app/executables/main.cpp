@@ -1,3 +1,7 @@
 #include "app/demo_main.h"
+#include "platform/sdl/large_pages.h"
 
-int main() { return DemoMain(); }
+int main(int, char** argv) {
+    platform::RestartWithLargePages(argv);
+    return DemoMain();
+}
