@@ -57,6 +57,9 @@ ScopedSceneScripts::~ScopedSceneScripts() {
 
 bool Application::Initialise(int width, int height, platform::WindowHandle window) {
     OpenLog();
+    // The sky cube's file is the largest the start-up reads (33 MB inflated): it is read beside the
+    // steps before the sky, on a core they leave idle much of the time.
+    DdsFileAhead skyFile(kSkyboxCubeMapPath);
 
     m_graphics = new GraphicsDevice();
     if (!m_graphics->Initialise(width, height, window, kScreenDepth, kScreenNear, this)) {
@@ -114,7 +117,7 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
     // The sky reports nothing of its own: a sky that cannot draw leaves the background black.
     m_skyboxRenderer = SkyboxRenderer::Create(device, context);
     MarkStartupStep(StartupStep::SkyShaders);
-    m_skyboxRenderer->LoadCubeMap(kSkyboxCubeMapPath);
+    m_skyboxRenderer->LoadCubeMap(skyFile);
     MarkStartupStep(StartupStep::SkyCube);
 
     m_fadeOverlay = new FadeOverlay();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <physfs.h>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,12 +21,7 @@ std::string NarrowPath(std::u16string_view path) {
     return narrow;
 }
 
-struct FileBytes {
-    std::unique_ptr<std::byte[]> bytes;
-    std::size_t size = 0;
-};
-
-gpu::Result ReadWholeFile(const std::string& path, FileBytes& file) {
+gpu::Result ReadInto(const std::string& path, DdsFileBytes& file) {
     PHYSFS_File* handle = PHYSFS_openRead(path.c_str());
     if (handle == nullptr) {
         return gpu::kFail;
@@ -44,6 +40,12 @@ gpu::Result ReadWholeFile(const std::string& path, FileBytes& file) {
     const PHYSFS_sint64 read = PHYSFS_readBytes(handle, file.bytes.get(), file.size);
     PHYSFS_close(handle);
     return read == length ? gpu::kOk : gpu::kFail;
+}
+
+DdsFileBytes ReadWholeFile(std::u16string_view path) {
+    DdsFileBytes file;
+    file.read = ReadInto(NarrowPath(path), file);
+    return file;
 }
 
 // The largest level size the device takes when the full texture was refused.
@@ -146,13 +148,9 @@ gpu::Result CreateFromDescription(gpu::Device* device, const DdsDescription& des
     return result;
 }
 
-} // namespace
-
-gpu::Result LoadDdsTexture(gpu::Device* device, std::u16string_view path, gpu::ShaderResourceView** view) {
-    FileBytes file;
-    const gpu::Result read = ReadWholeFile(NarrowPath(path), file);
-    if (gpu::Failed(read)) {
-        return read;
+gpu::Result LoadFromBytes(gpu::Device* device, const DdsFileBytes& file, gpu::ShaderResourceView** view) {
+    if (gpu::Failed(file.read)) {
+        return file.read;
     }
     if (view != nullptr) {
         *view = nullptr;
@@ -167,4 +165,36 @@ gpu::Result LoadDdsTexture(gpu::Device* device, std::u16string_view path, gpu::S
         return header;
     }
     return CreateFromDescription(device, description, view);
+}
+
+} // namespace
+
+gpu::Result LoadDdsTexture(gpu::Device* device, std::u16string_view path, gpu::ShaderResourceView** view) {
+    return LoadFromBytes(device, ReadWholeFile(path), view);
+}
+
+DdsFileAhead::DdsFileAhead(std::u16string_view path) : m_path(path) {
+    try {
+        m_reader = std::thread([this] { m_file = ReadWholeFile(m_path); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Take reads the file when it is wanted.
+    }
+}
+
+DdsFileAhead::~DdsFileAhead() {
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+}
+
+DdsFileBytes DdsFileAhead::Take() {
+    if (!m_reader.joinable()) {
+        return ReadWholeFile(m_path);
+    }
+    m_reader.join();
+    return std::move(m_file);
+}
+
+gpu::Result LoadDdsTexture(gpu::Device* device, DdsFileAhead& file, gpu::ShaderResourceView** view) {
+    return LoadFromBytes(device, file.Take(), view);
 }

@@ -2,7 +2,11 @@
 
 #include "gpu/device.h"
 
+#include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <thread>
 
 // Reads a DDS file (legacy header or DX10 extension) from the archive and creates a texture of its
 // kind (1D, 2D, arrays, cubes, cube arrays or a volume) with every level as initial data, straight
@@ -13,3 +17,35 @@
 // ReadDdsHeader and LayoutDdsData, or the device's own code. The slot is cleared before the file is
 // checked, so it stays empty after any failure but one to open or read the file.
 gpu::Result LoadDdsTexture(gpu::Device* device, std::u16string_view path, gpu::ShaderResourceView** view);
+
+// A DDS file's bytes as read from the archive, with the outcome of the read.
+struct DdsFileBytes {
+    gpu::Result read = gpu::kFail;
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size = 0;
+};
+
+// A DDS file read from the archive on a thread of its own from construction on, so that a start-up
+// with other steps before the texture does not wait for the read afterwards (the sky cube inflates
+// 33 MB). The archive must stay mounted until the read is taken or this is destroyed, which waits for
+// the read to end.
+class DdsFileAhead {
+public:
+    explicit DdsFileAhead(std::u16string_view path);
+    ~DdsFileAhead();
+    DdsFileAhead(const DdsFileAhead&) = delete;
+    DdsFileAhead& operator=(const DdsFileAhead&) = delete;
+
+    // The file as the thread read it, the first time; the file read now after that, or when no thread
+    // could be started.
+    DdsFileBytes Take();
+
+private:
+    std::u16string m_path;
+    DdsFileBytes m_file;
+    std::thread m_reader;
+};
+
+// LoadDdsTexture on the bytes read ahead: the same texture and the same results as reading the file
+// at this call.
+gpu::Result LoadDdsTexture(gpu::Device* device, DdsFileAhead& file, gpu::ShaderResourceView** view);

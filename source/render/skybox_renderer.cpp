@@ -204,6 +204,11 @@ void SkyboxRenderer::LoadCubeMap(const char16_t* path) {
     LoadDdsTexture(m_device, path, &m_cubeView);
 }
 
+void SkyboxRenderer::LoadCubeMap(DdsFileAhead& file) {
+    gpu::SafeRelease(m_cubeView);
+    LoadDdsTexture(m_device, file, &m_cubeView);
+}
+
 void SkyboxRenderer::Draw(const Float4x4& view, const Float4x4& projection) {
     if (m_context == nullptr) {
         return;

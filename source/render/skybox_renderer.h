@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/dds_texture.h"
 #include "gpu/device.h"
 #include "scene/math.h"
 
@@ -27,6 +28,8 @@ public:
     // Loads the cube map from the archive path into m_cubeView; the result is not needed to draw
     // (an empty view samples as black).
     void LoadCubeMap(const char16_t* path);
+    // The same from a file whose reading started earlier.
+    void LoadCubeMap(DdsFileAhead& file);
 
     // Draws the sky with `view` (its translation ignored) and `projection`, both left unchanged.
     // Restores no state.

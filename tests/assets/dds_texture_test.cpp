@@ -115,6 +115,12 @@ TEST_F(DdsTextureTest, GivesEachFailingFileItsResultCodeAndLeavesTheSlotEmpty) {
         gpu::ShaderResourceView* view = unread ? nullptr : stale;
         EXPECT_EQ(LoadDdsTexture(m_device, c.path, &view), c.expected) << std::string(c.path, c.path + 16);
         EXPECT_EQ(view, nullptr) << std::string(c.path, c.path + 16);
+
+        // Read ahead on a thread of its own, the file fails the same way.
+        DdsFileAhead ahead(c.path);
+        gpu::ShaderResourceView* aheadView = unread ? nullptr : stale;
+        EXPECT_EQ(LoadDdsTexture(m_device, ahead, &aheadView), c.expected) << "ahead " << std::string(c.path, c.path + 16);
+        EXPECT_EQ(aheadView, nullptr) << "ahead " << std::string(c.path, c.path + 16);
     }
 }
 
@@ -128,10 +134,21 @@ TEST_F(DdsTextureTest, RefusesAMissingDeviceOrViewSlot) {
     view->Release();
 }
 
+// Loaded from its path, or from the file read ahead as the start-up reads the sky.
+class DdsCubeLoad : public DdsTextureTest, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(ByPathAndReadAhead, DdsCubeLoad, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "ReadAhead" : "ByPath"; });
+
 // The sky box's shape: a BC7 cube with every level down to 1 x 1, sampled face by face.
-TEST_F(DdsTextureTest, MakesACubeViewWithAllItsLevelsFromABc7Cube) {
+TEST_P(DdsCubeLoad, MakesACubeViewWithAllItsLevelsFromABc7Cube) {
     MountFiles({{"dat/skybox03.dds", SolidBc7Cube(64, 7)}});
-    ASSERT_EQ(Load(u"dat/skybox03.dds"), gpu::kOk);
+    if (GetParam()) {
+        DdsFileAhead ahead(u"dat/skybox03.dds");
+        ASSERT_EQ(LoadDdsTexture(m_device, ahead, &m_view), gpu::kOk);
+    } else {
+        ASSERT_EQ(Load(u"dat/skybox03.dds"), gpu::kOk);
+    }
     ASSERT_NE(m_view, nullptr);
     const gpu::ShaderResourceViewDesc view = m_view->GetDesc();
     EXPECT_EQ(view.viewDimension, gpu::ViewDimension::TextureCube);
