@@ -7,7 +7,7 @@
 #include <memory>
 #include <physfs.h>
 #include <string>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,25 +173,14 @@ gpu::Result LoadDdsTexture(gpu::Device* device, std::u16string_view path, gpu::S
     return LoadFromBytes(device, ReadWholeFile(path), view);
 }
 
-DdsFileAhead::DdsFileAhead(std::u16string_view path) : m_path(path) {
-    try {
-        m_reader = std::thread([this] { m_file = ReadWholeFile(m_path); });
-    } catch (const std::system_error&) {
-        // No thread to be had: Take reads the file when it is wanted.
-    }
-}
-
-DdsFileAhead::~DdsFileAhead() {
-    if (m_reader.joinable()) {
-        m_reader.join();
-    }
-}
+DdsFileAhead::DdsFileAhead(std::u16string_view path)
+    : m_path(path), m_reader([this] { m_file = ReadWholeFile(m_path); }) {}
 
 DdsFileBytes DdsFileAhead::Take() {
-    if (!m_reader.joinable()) {
+    if (std::exchange(m_taken, true)) {
         return ReadWholeFile(m_path);
     }
-    m_reader.join();
+    m_reader.Wait();
     return std::move(m_file);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "gpu/device.h"
+#include "platform/background_work.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // Reads a DDS file (legacy header or DX10 extension) from the archive and creates a texture of its
 // kind (1D, 2D, arrays, cubes, cube arrays or a volume) with every level as initial data, straight
@@ -25,25 +25,24 @@ struct DdsFileBytes {
     std::size_t size = 0;
 };
 
-// A DDS file read from the archive on a thread of its own from construction on, so that a start-up
-// with other steps before the texture does not wait for the read afterwards (the sky cube inflates
-// 33 MB). The archive must stay mounted until the read is taken or this is destroyed, which waits for
-// the read to end.
+// A DDS file read from the archive in the background from construction on, so that a start-up with
+// other steps before the texture does not wait for the read afterwards (the sky cube inflates 33 MB).
+// Where the platform has no threads the file is read when it is taken. The archive must stay mounted
+// until the read is taken or this is destroyed, which waits for the read to end.
 class DdsFileAhead {
 public:
     explicit DdsFileAhead(std::u16string_view path);
-    ~DdsFileAhead();
     DdsFileAhead(const DdsFileAhead&) = delete;
     DdsFileAhead& operator=(const DdsFileAhead&) = delete;
 
-    // The file as the thread read it, the first time; the file read now after that, or when no thread
-    // could be started.
+    // The file as read in the background, the first time; the file read now after that.
     DdsFileBytes Take();
 
 private:
     std::u16string m_path;
     DdsFileBytes m_file;
-    std::thread m_reader;
+    bool m_taken = false;
+    platform::BackgroundWork m_reader; // last: it reads into the members above
 };
 
 // LoadDdsTexture on the bytes read ahead: the same texture and the same results as reading the file
