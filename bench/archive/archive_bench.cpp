@@ -2,10 +2,13 @@
 // same deflated entries with zlib directly: into one reused buffer (the inflate alone), and into a
 // fresh string per file as the reader must return (the inflate plus the memory it fills, whose
 // first touch costs a page fault per page). Also counts the heap allocations of ReadArchiveFile.
+// It restarts itself for malloc's huge pages as the demo does, so that its reads fill memory as the
+// demo's do; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures with 4 KB pages.
 #include "allocation_counter.h"
 #include "raw_inflate.h"
 #include "archive/archive.h"
 #include "platform/resources.h"
+#include "platform/sdl/large_pages.h"
 
 #include <benchmark/benchmark.h>
 #include <physfs.h>
@@ -109,4 +112,13 @@ BENCHMARK(BM_ZlibInflateIntoFreshStrings)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    platform::RestartWithLargePages(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
