@@ -2,7 +2,8 @@
 // each frame tick: at a few moments of the timeline (three warm-up frames, then a second of frames
 // at 60 per second) and, with --minute, every frame of the whole run after its first second. Needs
 // no Google Benchmark, so the Windows build has it too; with --window the demo runs on its own
-// window and message loop as the executable does (that needs a display).
+// window and message loop as the executable does (that needs a display; with --minute the demo
+// starts twice, so one that does not reset when its last client leaves: own_display.sh's).
 // Usage: frame_allocations [--window] [--minute] [width height]
 #include "allocation_counter.h"
 #include "app/application.h"

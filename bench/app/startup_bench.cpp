@@ -8,7 +8,10 @@
 // All three run in turn in the same process (windowed, no vertical sync), so they meet the same
 // machine load.
 //
-// Needs a display: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/app/startup_bench [runs]
+// Needs a display, one that does not reset itself when its last client leaves: every start-up here
+// opens and closes the window system, and a resetting server (Xvfb's default, so plain xvfb-run)
+// refuses the next one now and then. On a server of its own:
+//   tests/app/end_to_end/own_display.sh 1920x1080 build/bench/app/startup_bench [runs]
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_settings.h"

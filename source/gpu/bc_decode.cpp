@@ -162,7 +162,6 @@ public:
         m_position += count;
         return static_cast<unsigned>(value & ((1u << count) - 1));
     }
-    void Skip(unsigned count) { m_position += count; }
 
 private:
     std::uint64_t m_low = 0;

@@ -102,33 +102,30 @@ void BlockDecodeQueue::DecodeRun(std::size_t taken) {
     m_changed.notify_all();
 }
 
+void BlockDecodeQueue::DecodeOrWait(std::unique_lock<std::mutex>& lock) {
+    std::size_t taken = 0;
+    if (TakeRun(taken)) {
+        lock.unlock();
+        DecodeRun(taken);
+        lock.lock();
+    } else {
+        // Nothing within reach: the caller has yet to release an image, or the runs still
+        // missing are on other threads.
+        m_changed.wait(lock);
+    }
+}
+
 void BlockDecodeQueue::Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop && m_nextRun != m_runs.size()) {
-        std::size_t taken = 0;
-        if (TakeRun(taken)) {
-            lock.unlock();
-            DecodeRun(taken);
-            lock.lock();
-        } else {
-            // Too far ahead of the caller: wait until it releases an image.
-            m_changed.wait(lock);
-        }
+        DecodeOrWait(lock);
     }
 }
 
 const std::uint8_t* BlockDecodeQueue::Wait(std::size_t index) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_runsLeft[index] != 0) {
-        std::size_t taken = 0;
-        if (TakeRun(taken)) {
-            lock.unlock();
-            DecodeRun(taken);
-            lock.lock();
-        } else {
-            // The rest of this image is on the workers.
-            m_changed.wait(lock);
-        }
+        DecodeOrWait(lock);
     }
     return m_texels[index].get();
 }

@@ -55,6 +55,9 @@ private:
     // is the image's first); false when none can be taken now. Needs the lock.
     bool TakeRun(std::size_t& taken);
     void DecodeRun(std::size_t taken);
+    // Decodes one run with the lock let go meanwhile, or, when no run can be taken, waits for a
+    // change. Needs the lock, and holds it again on return; callers loop until what they wait for.
+    void DecodeOrWait(std::unique_lock<std::mutex>& lock);
     void Work();
 
     std::vector<Image> m_images;

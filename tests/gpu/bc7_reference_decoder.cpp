@@ -33,35 +33,21 @@ constexpr Bc7Mode kBc7Modes[8] = {
     {1, 0, 0, 0, 7, 7, 1, 0, 4, 0}, {2, 6, 0, 0, 5, 5, 1, 0, 2, 0},
 };
 
-// Reads a 128-bit block from its least significant bit up.
-class BlockBits {
+// Reads a block's fields from its least significant bit up, one bit at a time: too slow for the
+// demo, too plain to be wrong in the way a word-at-a-time reader can be.
+class BitReader {
 public:
-    explicit BlockBits(const std::uint8_t* block) {
-        for (int b = 7; b >= 0; --b) {
-            m_low = (m_low << 8) | block[b];
-            m_high = (m_high << 8) | block[b + 8];
-        }
-    }
+    explicit BitReader(const std::uint8_t* block) : m_block(block) {}
     unsigned Read(unsigned count) {
-        if (count == 0) {
-            return 0;
+        unsigned value = 0;
+        for (unsigned i = 0; i < count; ++i, ++m_position) {
+            value |= ((m_block[m_position / 8] >> (m_position % 8)) & 1u) << i;
         }
-        std::uint64_t value = 0;
-        if (m_position >= 64) {
-            value = m_high >> (m_position - 64);
-        } else if (m_position + count <= 64) {
-            value = m_low >> m_position;
-        } else {
-            value = (m_low >> m_position) | (m_high << (64 - m_position));
-        }
-        m_position += count;
-        return static_cast<unsigned>(value & ((1u << count) - 1));
+        return value;
     }
-    void Skip(unsigned count) { m_position += count; }
 
 private:
-    std::uint64_t m_low = 0;
-    std::uint64_t m_high = 0;
+    const std::uint8_t* m_block;
     unsigned m_position = 0;
 };
 
@@ -73,19 +59,19 @@ unsigned Widen(unsigned value, unsigned bits) {
 
 } // namespace
 
-void DecodeBc7BlockReference(const std::uint8_t* block, std::uint8_t* out) {
+bool DecodeBc7BlockReference(const std::uint8_t* block, std::uint8_t* out) {
     if (block[0] == 0) {
         // No mode bit set: a reserved encoding, which decodes to zero in every channel.
         std::memset(out, 0, 64);
-        return;
+        return false;
     }
     unsigned modeNumber = 0;
     while ((block[0] & (1u << modeNumber)) == 0) {
         ++modeNumber;
     }
     const Bc7Mode& mode = kBc7Modes[modeNumber];
-    BlockBits bits(block);
-    bits.Skip(modeNumber + 1);
+    BitReader bits(block);
+    bits.Read(modeNumber + 1);
     const unsigned partition = bits.Read(mode.partitionBits);
     const unsigned rotation = bits.Read(mode.rotationBits);
     const unsigned indexSelection = bits.Read(mode.indexSelectionBits);
@@ -169,6 +155,7 @@ void DecodeBc7BlockReference(const std::uint8_t* block, std::uint8_t* out) {
             out[4 * i + ch] = Byte(texel[ch]);
         }
     }
+    return true;
 }
 
 } // namespace gpu_test

@@ -1,6 +1,6 @@
 // The BC7 encoder against the test's own decoder.
 #include "bc7_encoder.h"
-#include "bc7_reference_decoder.h"
+#include "gpu/bc7_reference_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(Bc7Encoder, BlocksDecodeByAnIndependentDecoderToWhatTheEncoderPromisedAndCl
         }
         const pictures::bc7::BlockResult encoded = pictures::bc7::EncodeBlock(source);
         std::uint8_t decoded[64];
-        ASSERT_TRUE(pictures_test::DecodeBc7Block(encoded.bits.data(), decoded)) << c.name;
+        ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(encoded.bits.data(), decoded)) << c.name;
         double squared = 0;
         for (int i = 0; i < 64; ++i) {
             ASSERT_EQ(decoded[i], encoded.decoded[static_cast<std::size_t>(i)]) << c.name << " byte " << i << " mode " << encoded.mode;

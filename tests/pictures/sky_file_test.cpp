@@ -1,6 +1,6 @@
 // The sky cube map: header and size byte by byte, blocks decoded by the test's own decoder.
-#include "bc7_reference_decoder.h"
 #include "generated_files.h"
+#include "gpu/bc7_reference_decoder.h"
 #include "sky.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-using pictures_test::DecodeBc7Block;
+using gpu_test::DecodeBc7BlockReference;
 using pictures_test::Le32;
 using pictures_test::ReadBuildFile;
 
@@ -44,7 +44,7 @@ protected:
         for (int by = 0; by < blocks; ++by) {
             for (int bx = 0; bx < blocks; ++bx) {
                 std::uint8_t block[64];
-                EXPECT_TRUE(DecodeBc7Block(&Bytes()[base + (static_cast<std::size_t>(by) * blocks + bx) * 16], block));
+                EXPECT_TRUE(DecodeBc7BlockReference(&Bytes()[base + (static_cast<std::size_t>(by) * blocks + bx) * 16], block));
                 for (int y = 0; y < 4; ++y) {
                     std::memcpy(&texels[((static_cast<std::size_t>(by) * 4 + y) * blocks * 4 + bx * 4) * 4], &block[y * 16], 16);
                 }
@@ -92,7 +92,7 @@ TEST_F(SkyFile, Level0BlocksDecodeCloseToTheSkyTheyWereMadeFrom) {
             sky.RenderRegion(face, spot[0], spot[1], 4, 4, source);
             const std::size_t block = LevelOffset(face, 0) + (static_cast<std::size_t>(spot[1] / 4) * 512 + spot[0] / 4) * 16;
             std::uint8_t decoded[64];
-            ASSERT_TRUE(DecodeBc7Block(&Bytes()[block], decoded)) << "face " << face;
+            ASSERT_TRUE(DecodeBc7BlockReference(&Bytes()[block], decoded)) << "face " << face;
             double squared = 0;
             for (int i = 0; i < 16; ++i) {
                 for (int c = 0; c < 3; ++c) {

@@ -186,6 +186,19 @@ Geometry WindowGeometry(unsigned long window) {
     return geometry;
 }
 
+int RefusedReconnections(int count) {
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            ++refused;
+            continue;
+        }
+        XCloseDisplay(display);
+    }
+    return refused;
+}
+
 double Screenshot::MeanBrightness() const {
     double sum = 0.0;
     for (const std::uint8_t value : rgb) {

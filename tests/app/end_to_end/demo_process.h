@@ -64,6 +64,11 @@ struct Geometry {
 };
 Geometry WindowGeometry(unsigned long window);
 
+// Opens and closes `count` connections to the display one after another, each the only client
+// while it lasts, as a program that starts and stops its window system more than once does.
+// How many of them the server refused.
+int RefusedReconnections(int count);
+
 // The whole screen, 8-bit RGB rows top first.
 struct Screenshot {
     int width = 0;

@@ -246,6 +246,15 @@ std::string ExpectedLog() {
     return log + ObjectTable(scene2);
 }
 
+// The start-up benchmark starts and stops the demo's window system several times in one process,
+// and so meets a display whose last client has only just left. An X server that resets itself
+// then refuses a connection now and then while it does, and the demo does not start; the servers
+// these tests and the benchmarks run on (own_display.sh) keep running as they are.
+TEST(EndToEnd, TheDisplayTakesEveryConnectionRightAfterItsLastClientLeft) {
+    constexpr int kConnections = 200;
+    EXPECT_EQ(RefusedReconnections(kConnections), 0) << "of " << kConnections << " connections in a row";
+}
+
 TEST(EndToEnd, DebugBuildLogsBothScenesObjects) {
     RunFolder folder;
     DemoProcess demo(folder, "demo-debug");
