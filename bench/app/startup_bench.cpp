@@ -12,21 +12,16 @@
 // opens and closes the window system, and a resetting server (Xvfb's default, so plain xvfb-run)
 // refuses the next one now and then. On a server of its own:
 //   tests/app/end_to_end/own_display.sh 1920x1080 build/bench/app/startup_bench [runs]
-#include "app/application.h"
-#include "app/demo_host.h"
-#include "app/demo_settings.h"
-#include "app/render_pass.h"
-#include "app/startup_timeline.h"
 #include "archive/archive.h"
 #include "assets/dds_file.h"
 #include "assets/dds_layout.h"
+#include "demo_startup.h"
 #include "gpu/bc_decode.h"
 #include "gpu/block_decode_queue.h"
 #include "gpu/device.h"
 #include "platform/window.h"
 #include "platform/resources.h"
 #include "raw_inflate.h"
-#include "render/graphics_device.h"
 
 #include <zip.h>
 
@@ -47,52 +42,11 @@ double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
-
 const char* const kArchiveFiles[] = {
     "dat/models/new-mars.txt",        "dat/models/spaceship-y11.4.txt", "dat/models/planet_mars_texture.tga",
     "dat/models/planet_pluto_texture.tga", "dat/models/spaceship-11.tga", "dat/skybox03.dds",
     "dat/vertical-cosmos_34.mp3",
 };
-
-using Steps = std::vector<std::pair<std::string, double>>;
-
-// The demo's own start-up, as the entry point runs it after "Demo", up to the first present.
-Steps DemoStartUp() {
-    ClearStartupTimeline();
-    ResetFirstPresentLatch();
-    ResetFadeOutLatch();
-    MarkStartupStep(StartupStep::Begin);
-    auto* host = new DemoHost();
-    Steps steps;
-    if (host->StartUp()) {
-        while (!FirstPresentDone() && host->Frame()) {
-        }
-        const std::pair<const char*, StartupStep> named[] = {
-            {"window (archive mounted)", StartupStep::Window}, {"audio output", StartupStep::Audio},
-            {"music", StartupStep::Music},                     {"context", StartupStep::Context},
-            {"scenes", StartupStep::Scenes},                   {"overlay", StartupStep::Overlay},
-            {"models", StartupStep::Models},                   {"light shader", StartupStep::LightShader},
-            {"sky shaders", StartupStep::SkyShaders},          {"sky cube", StartupStep::SkyCube},
-            {"fade overlay", StartupStep::FadeOverlay},        {"first frame", StartupStep::FirstFrame},
-        };
-        Clock::time_point previous = StartupStepEnd(StartupStep::Begin);
-        for (const auto& [name, step] : named) {
-            const Clock::time_point end = StartupStepEnd(step);
-            steps.emplace_back(name, Ms(previous, end));
-            previous = end;
-        }
-        steps.emplace_back("total", Ms(StartupStepEnd(StartupStep::Begin), previous));
-    } else {
-        std::fprintf(stderr, "the demo did not start\n");
-    }
-    const Clock::time_point teardown = Clock::now();
-    host->Teardown();
-    delete host;
-    steps.emplace_back("(teardown)", Ms(teardown, Clock::now()));
-    return steps;
-}
 
 // The deflated bytes of every file the start-up reads, taken from the embedded archive beforehand
 // (not timed), for the limit's inflate.
@@ -135,6 +89,21 @@ std::string Inflate(const Deflated& entry) {
     return output;
 }
 
+// The sky cube's texture as the file lays it out, in `format` (the file's own, or RGBA8 when its
+// blocks are decoded beforehand).
+gpu::TextureDesc SkyCubeDesc(const DdsDescription& description, const DdsLayout& layout, gpu::Format format) {
+    gpu::TextureDesc cube;
+    cube.dimension = gpu::TextureDimension::Texture2D;
+    cube.width = layout.width;
+    cube.height = layout.height;
+    cube.mipLevels = layout.mipCount;
+    cube.arraySize = description.arraySize;
+    cube.format = format;
+    cube.bindFlags = gpu::kBindShaderResource;
+    cube.miscFlags = gpu::kMiscTextureCube;
+    return cube;
+}
+
 // The limit's sky cube: decoded on every core into RGBA8 while the storage is made, each level
 // uploaded as soon as it is whole.
 void UploadDecodedSkyCube(gpu::Device* device, gpu::DeviceContext* context, const DdsDescription& description,
@@ -146,17 +115,9 @@ void UploadDecodedSkyCube(gpu::Device* device, gpu::DeviceContext* context, cons
                           std::max(1u, layout.width >> level), std::max(1u, layout.height >> level)});
     }
     gpu::BlockDecodeQueue decodes(images);
-    gpu::TextureDesc cube;
-    cube.dimension = gpu::TextureDimension::Texture2D;
-    cube.width = layout.width;
-    cube.height = layout.height;
-    cube.mipLevels = layout.mipCount;
-    cube.arraySize = description.arraySize;
-    cube.format = gpu::Format::R8G8B8A8_UNorm;
-    cube.bindFlags = gpu::kBindShaderResource;
-    cube.miscFlags = gpu::kMiscTextureCube;
     gpu::Texture* made = nullptr;
-    if (gpu::Failed(device->CreateTexture(cube, nullptr, &made))) {
+    if (gpu::Failed(device->CreateTexture(SkyCubeDesc(description, layout, gpu::Format::R8G8B8A8_UNorm),
+                                          nullptr, &made))) {
         return;
     }
     const unsigned texelBytes = gpu::DecodedTexelBytes(description.format);
@@ -188,13 +149,14 @@ Steps FloorStartUp(const std::map<std::string, Deflated>* limit = nullptr) {
     platform::RegisterWindowClass(module, u"Engine", [](const platform::Message&) { return false; });
     const platform::ScreenSize screen = platform::PrimaryScreenSize();
     platform::WindowHandle window = platform::CreateDemoWindow(
-        u"Engine", u"Engine", (screen.width - kWidth) / 2, (screen.height - kHeight) / 2, kWidth, kHeight, module);
+        u"Engine", u"Engine", (screen.width - kStartupWidth) / 2, (screen.height - kStartupHeight) / 2,
+        kStartupWidth, kStartupHeight, module);
     platform::ShowAndFocus(window);
     step("window (archive mounted)");
 
     gpu::SwapChainDesc desc;
-    desc.width = kWidth;
-    desc.height = kHeight;
+    desc.width = kStartupWidth;
+    desc.height = kStartupHeight;
     desc.outputWindow = window;
     gpu::SwapChain* swapChain = nullptr;
     gpu::Device* device = nullptr;
@@ -252,22 +214,14 @@ Steps FloorStartUp(const std::map<std::string, Deflated>* limit = nullptr) {
             UploadDecodedSkyCube(device, context, description, layout, created);
         } else if (gpu::Succeeded(ReadDdsHeader(file, description)) &&
                    gpu::Succeeded(LayoutDdsData(description, 0, layout))) {
-            gpu::TextureDesc cube;
-            cube.dimension = gpu::TextureDimension::Texture2D;
-            cube.width = layout.width;
-            cube.height = layout.height;
-            cube.mipLevels = layout.mipCount;
-            cube.arraySize = description.arraySize;
-            cube.format = description.format;
-            cube.bindFlags = gpu::kBindShaderResource;
-            cube.miscFlags = gpu::kMiscTextureCube;
             std::vector<gpu::SubresourceData> levels;
             for (const DdsSubresource& level : layout.subresources) {
                 levels.push_back({level.bytes, level.rowPitch, level.slicePitch});
             }
             gpu::Texture* made = nullptr;
             gpu::ShaderResourceView* view = nullptr;
-            if (gpu::Succeeded(device->CreateTexture(cube, levels.data(), &made))) {
+            if (gpu::Succeeded(device->CreateTexture(SkyCubeDesc(description, layout, description.format),
+                                                     levels.data(), &made))) {
                 if (gpu::Succeeded(device->CreateShaderResourceView(made, nullptr, &view))) {
                     created.push_back(view);
                 }
@@ -301,41 +255,12 @@ Steps FloorStartUp(const std::map<std::string, Deflated>* limit = nullptr) {
     return steps;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-void Print(const char* title, const std::vector<Steps>& runs) {
-    std::printf("\n%s (median of %zu runs, ms)\n", title, runs.size());
-    if (runs.empty()) {
-        return;
-    }
-    // Step names from the fullest run: a run whose start-up failed has only its teardown, and its
-    // figures are left out of every step but that.
-    const Steps& names = *std::max_element(runs.begin(), runs.end(),
-                                           [](const Steps& a, const Steps& b) { return a.size() < b.size(); });
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::vector<double> values;
-        for (const Steps& run : runs) {
-            if (run.size() == names.size()) {
-                values.push_back(run[i].second);
-            }
-        }
-        std::printf("  %-40s %9.1f", names[i].first.c_str(), Median(values));
-        std::printf(values.size() == runs.size() ? "\n" : "   (of %zu runs)\n", values.size());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    StartLikeTheDemo(argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    DemoSettings& settings = Settings();
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.fullscreen = false;
-    settings.vsync = false;
+    UseStartupSettings();
     Mount(); // the resource is found the same way the demo finds it
     const std::map<std::string, Deflated> deflated = DeflatedFiles();
     UnmountArchive();
