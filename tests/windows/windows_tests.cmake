@@ -116,7 +116,7 @@ demo_add_windows_test(asset_gpu_tests
     # Their test shaders use SampleLevel and unsigned literals, which Wine 8's HLSL compiler
     # (vkd3d-shader 1.6) does not compile yet.
     NOT_UNDER_WINE TextureTest.GeneratesEveryLevelOfANonPowerOfTwoImage
-                   DdsTextureTest.MakesACubeViewWithAllItsLevelsFromABc7Cube)
+                   */DdsCubeLoad.MakesACubeViewWithAllItsLevelsFromABc7Cube/*)
 
 # The offline audio device: exact samples at exact positions, and the demo clock over it.
 set(audio ${DEMO_TESTS_DIR}/audio)
