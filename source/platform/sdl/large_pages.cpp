@@ -44,12 +44,16 @@ std::optional<std::string> TunablesForLargePages(std::string_view kernel_setting
     return wanted;
 }
 
+std::string KernelHugePageSetting() {
+    std::string setting;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), setting);
+    return setting;
+}
+
 void RestartWithLargePages(char** argv) {
-    std::string kernel_setting;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), kernel_setting);
     const char* const before = std::getenv("GLIBC_TUNABLES");
     const std::string kept = before ? before : "";
-    const std::optional<std::string> wanted = TunablesForLargePages(kernel_setting, before);
+    const std::optional<std::string> wanted = TunablesForLargePages(KernelHugePageSetting(), before);
     if (!wanted || setenv("GLIBC_TUNABLES", wanted->c_str(), 1) != 0) {
         return;
     }

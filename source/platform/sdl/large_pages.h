@@ -19,6 +19,9 @@ namespace platform {
 // to all memory or to none, or the variable already says whether malloc should ask.
 std::optional<std::string> TunablesForLargePages(std::string_view kernel_setting, const char* tunables);
 
+// The kernel's setting as /sys/kernel/mm/transparent_hugepage/enabled gives it (empty when unreadable).
+std::string KernelHugePageSetting();
+
 // Starts this program again, with the same arguments, as one whose malloc asks for huge pages, when
 // TunablesForLargePages says it would gain them. Returns when it does not restart, the process as it
 // was (the restart is only a speed-up).

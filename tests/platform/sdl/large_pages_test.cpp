@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -80,10 +79,9 @@ ProbeRun RunProbe(const char* tunables) {
     return run;
 }
 
+// Where the demo would restart: malloc must ask for huge pages and nobody chose otherwise.
 bool KernelGivesHugePagesOnlyWhenAsked() {
-    std::string setting;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), setting);
-    return setting.find("[madvise]") != std::string::npos;
+    return platform::TunablesForLargePages(platform::KernelHugePageSetting(), nullptr).has_value();
 }
 
 TEST(LargePages, AProgramRestartsOnceAndItsLargeFirstWritesGetHugePages) {
