@@ -61,7 +61,7 @@ press() {
 wait_exit() {
     local deadline=$((SECONDS + $1))
     while alive; do
-        [ $SECONDS -lt "$deadline" ] || fail "still running after $1 s"
+        [ $SECONDS -lt "$deadline" ] || fail "still running after $1 s; windows shown: $(shown_windows)"
         # Without an audio device the demo says so once: a message box titled "Scene".
         dismiss_message_box
         sleep 0.2
@@ -80,14 +80,31 @@ milliseconds() {
     echo $(($(date +%s%N) / 1000000))
 }
 
+# The titles of the windows shown, each in quotes.
+shown_windows() {
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        printf '"%s" ' "$(xdotool getwindowname "$id" 2>/dev/null)"
+    done
+}
+
 message_box() {
     xdotool search --onlyvisible --name '^Scene$' 2>/dev/null | head -n1 || true
 }
 
+# Answers the message box with one press of Return and waits for it to go. A press the box does not
+# take (it may not have the focus yet) reaches the demo window instead, whose loop takes one message
+# a frame: pressing again every few tenths of a second queued dozens of keys, and an Escape pressed
+# later waited behind them for many slow frames.
 dismiss_message_box() {
     local box
     box=$(message_box)
-    [ -z "$box" ] || press "$box" Return
+    [ -n "$box" ] || return 0
+    press "$box" Return
+    local deadline=$((SECONDS + 5))
+    while [ -n "$(message_box)" ] && [ $SECONDS -lt "$deadline" ]; do
+        sleep 0.1
+    done
 }
 
 # The share of a photograph's pixels in the overlay's violet (the scene's name, the pause state and
@@ -163,9 +180,11 @@ escape | minute)
                 fail "the overlay should be $expected at 5 s: $violet of the pixels in its violet"
             echo "overlay $expected at 5 s: $violet of the pixels in its violet"
         fi
+        pressed=$(milliseconds)
         press "$window" Escape
         wait_exit 30
         [ "$code" = 0 ] || fail "exit code $code after Escape"
+        echo "ended $(($(milliseconds) - pressed)) ms after Escape"
     else
         # Photographs at these seconds after the first frame seen (the demo clock may have started a
         # little earlier: it runs through the slow first frames of a software renderer).
