@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -226,76 +225,10 @@ TEST_F(SceneDrawing, SceneOneShowsTheSameSkyAtEveryTime) {
     EXPECT_GT(DifferingPixels(FrameAt(31.0), FrameAt(32.0)), kWidth * kHeight / 10);
 }
 
-// Draws flat colour quads at a given depth over the whole frame with the bound depth state.
-class DepthProbe {
-public:
-    explicit DepthProbe(gpu::Device* device) : m_device(device) {
-        gpu::Blob* vs = nullptr;
-        gpu::Blob* ps = nullptr;
-        EXPECT_EQ(gpu::CompileShader(gpu_test::kPositionVertexShader, "probe", "main", "vs_5_0", &vs, nullptr), gpu::kOk);
-        EXPECT_EQ(gpu::CompileShader(gpu_test::kColourPixelShader, "probe", "main", "ps_5_0", &ps, nullptr), gpu::kOk);
-        if (vs == nullptr || ps == nullptr) {
-            return;
-        }
-        device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &m_vertexShader);
-        device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &m_pixelShader);
-        const gpu::InputElementDesc element{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
-                                            gpu::InputClassification::PerVertex, 0};
-        device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &m_layout);
-        vs->Release();
-        ps->Release();
-        gpu::BufferDesc colour;
-        colour.byteWidth = 16;
-        colour.usage = gpu::Usage::Dynamic;
-        colour.bindFlags = gpu::kBindConstantBuffer;
-        colour.cpuAccessFlags = gpu::kCpuAccessWrite;
-        device->CreateBuffer(colour, nullptr, &m_colour);
-    }
-    ~DepthProbe() {
-        gpu::SafeRelease(m_vertexShader);
-        gpu::SafeRelease(m_pixelShader);
-        gpu::SafeRelease(m_layout);
-        gpu::SafeRelease(m_colour);
-        gpu::SafeRelease(m_quad);
-    }
-    DepthProbe(const DepthProbe&) = delete;
-    DepthProbe& operator=(const DepthProbe&) = delete;
-
-    void Draw(gpu::DeviceContext* context, float depth, std::array<float, 4> rgba) {
-        gpu::SafeRelease(m_quad);
-        const float quad[] = {-1, -1, depth, -1, 1, depth, 1, -1, depth, 1, 1, depth};
-        gpu::BufferDesc vertices;
-        vertices.byteWidth = sizeof quad;
-        vertices.bindFlags = gpu::kBindVertexBuffer;
-        const gpu::SubresourceData data{quad, 0, 0};
-        ASSERT_EQ(m_device->CreateBuffer(vertices, &data, &m_quad), gpu::kOk);
-        gpu::MappedSubresource mapped;
-        ASSERT_EQ(context->Map(m_colour, 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
-        std::memcpy(mapped.data, rgba.data(), 16);
-        context->Unmap(m_colour, 0);
-        const std::uint32_t stride = 12;
-        const std::uint32_t offset = 0;
-        context->IASetVertexBuffers(0, 1, &m_quad, &stride, &offset);
-        context->IASetInputLayout(m_layout);
-        context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
-        context->VSSetShader(m_vertexShader);
-        context->PSSetShader(m_pixelShader);
-        context->PSSetConstantBuffers(0, 1, &m_colour);
-        context->Draw(4, 0);
-    }
-
-private:
-    gpu::Device* m_device;
-    gpu::VertexShader* m_vertexShader = nullptr;
-    gpu::PixelShader* m_pixelShader = nullptr;
-    gpu::InputLayout* m_layout = nullptr;
-    gpu::Buffer* m_colour = nullptr;
-    gpu::Buffer* m_quad = nullptr;
-};
-
 TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
     GraphicsDevice& graphics = *App().m_graphics;
-    DepthProbe probe(graphics.m_device);
+    gpu_test::ColourQuad probe;
+    probe.Create(graphics.m_device);
     SkyboxComponent& sky = *Main().m_skybox->GetComponent<SkyboxComponent>();
 
     // A near red quad, then a far green one: with depth writes on, the red one stays in front.
@@ -303,8 +236,8 @@ TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
         graphics.BeginScene();
         graphics.m_context->OMSetDepthStencilState(nullptr, 0);
         sky.Update(0.0f, 12.0f);
-        probe.Draw(graphics.m_context, 0.5f, {1, 0, 0, 1});
-        probe.Draw(graphics.m_context, 0.7f, {0, 1, 0, 1});
+        probe.Draw(graphics.m_context, {1, 0, 0, 1}, 0.5f);
+        probe.Draw(graphics.m_context, {0, 1, 0, 1}, 0.7f);
         graphics.EndScene();
         gpu::Image image;
         EXPECT_EQ(graphics.m_swapChain->ReadBackPresented(&image), gpu::kOk);
@@ -315,8 +248,8 @@ TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
     // The probe itself tells the two states apart: under the sky's own state the far quad wins.
     graphics.BeginScene();
     graphics.m_context->OMSetDepthStencilState(graphics.m_noDepthWriteState, 0);
-    probe.Draw(graphics.m_context, 0.5f, {1, 0, 0, 1});
-    probe.Draw(graphics.m_context, 0.7f, {0, 1, 0, 1});
+    probe.Draw(graphics.m_context, {1, 0, 0, 1}, 0.5f);
+    probe.Draw(graphics.m_context, {0, 1, 0, 1}, 0.7f);
     graphics.EndScene();
     gpu::Image image;
     ASSERT_EQ(graphics.m_swapChain->ReadBackPresented(&image), gpu::kOk);

@@ -164,6 +164,61 @@ void HeadlessTest::DrawTriangles(const std::vector<float>& positions) {
     m_context->Draw(static_cast<std::uint32_t>(positions.size() / 3), 0);
 }
 
+void ColourQuad::Create(gpu::Device* device) {
+    Release();
+    m_device = device;
+    gpu::Blob* vs = nullptr;
+    gpu::Blob* ps = nullptr;
+    ASSERT_EQ(gpu::CompileShader(kPositionVertexShader, "quad", "main", "vs_5_0", &vs, nullptr), gpu::kOk);
+    ASSERT_EQ(gpu::CompileShader(kColourPixelShader, "quad", "main", "ps_5_0", &ps, nullptr), gpu::kOk);
+    EXPECT_EQ(device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &m_vertexShader), gpu::kOk);
+    EXPECT_EQ(device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &m_pixelShader), gpu::kOk);
+    const gpu::InputElementDesc element{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
+                                        gpu::InputClassification::PerVertex, 0};
+    EXPECT_EQ(device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &m_layout), gpu::kOk);
+    vs->Release();
+    ps->Release();
+    gpu::BufferDesc colour;
+    colour.byteWidth = 16;
+    colour.usage = gpu::Usage::Dynamic;
+    colour.bindFlags = gpu::kBindConstantBuffer;
+    colour.cpuAccessFlags = gpu::kCpuAccessWrite;
+    EXPECT_EQ(device->CreateBuffer(colour, nullptr, &m_colour), gpu::kOk);
+}
+
+void ColourQuad::Release() {
+    gpu::SafeRelease(m_vertexShader);
+    gpu::SafeRelease(m_pixelShader);
+    gpu::SafeRelease(m_layout);
+    gpu::SafeRelease(m_colour);
+    gpu::SafeRelease(m_quad);
+}
+
+void ColourQuad::Draw(gpu::DeviceContext* context, const std::array<float, 4>& rgba, float depth) {
+    ASSERT_TRUE(m_vertexShader != nullptr && m_pixelShader != nullptr && m_layout != nullptr && m_colour != nullptr)
+        << "the quad's pipeline was not made";
+    gpu::SafeRelease(m_quad);
+    const float quad[] = {-1, -1, depth, -1, 1, depth, 1, -1, depth, 1, 1, depth};
+    gpu::BufferDesc vertices;
+    vertices.byteWidth = sizeof quad;
+    vertices.bindFlags = gpu::kBindVertexBuffer;
+    const gpu::SubresourceData data{quad, 0, 0};
+    ASSERT_EQ(m_device->CreateBuffer(vertices, &data, &m_quad), gpu::kOk);
+    gpu::MappedSubresource mapped;
+    ASSERT_EQ(context->Map(m_colour, 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
+    std::memcpy(mapped.data, rgba.data(), 16);
+    context->Unmap(m_colour, 0);
+    const std::uint32_t stride = 12;
+    const std::uint32_t offset = 0;
+    context->IASetVertexBuffers(0, 1, &m_quad, &stride, &offset);
+    context->IASetInputLayout(m_layout);
+    context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    context->VSSetShader(m_vertexShader);
+    context->PSSetShader(m_pixelShader);
+    context->PSSetConstantBuffers(0, 1, &m_colour);
+    context->Draw(4, 0);
+}
+
 std::array<std::uint8_t, 4> HeadlessTest::Pixel(const gpu::Image& image, std::uint32_t x, std::uint32_t y) {
     const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
     return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};

@@ -56,4 +56,30 @@ protected:
 extern const char* const kPositionVertexShader;
 extern const char* const kColourPixelShader;
 
+// One colour over the whole target at a chosen depth, drawn by the position pipeline with whatever
+// depth and blend state is bound: for tests that draw on a device of their own rather than a
+// HeadlessTest's (the demo's GraphicsDevice).
+class ColourQuad {
+public:
+    ColourQuad() = default;
+    ~ColourQuad() { Release(); }
+    ColourQuad(const ColourQuad&) = delete;
+    ColourQuad& operator=(const ColourQuad&) = delete;
+
+    // Makes the pipeline on `device`; a failure fails the test.
+    void Create(gpu::Device* device);
+    void Release();
+    // Draws `rgba` over the whole target at `depth` (0 near to 1 far).
+    void Draw(gpu::DeviceContext* context, const std::array<float, 4>& rgba, float depth);
+
+private:
+    gpu::Device* m_device = nullptr;
+    gpu::VertexShader* m_vertexShader = nullptr;
+    gpu::PixelShader* m_pixelShader = nullptr;
+    gpu::InputLayout* m_layout = nullptr;
+    gpu::Buffer* m_colour = nullptr;
+    // The last draw's vertices, kept until the next draw.
+    gpu::Buffer* m_quad = nullptr;
+};
+
 } // namespace gpu_test

@@ -2,7 +2,7 @@
 
 #include "app/application.h"
 #include "app/demo_settings.h"
-#include "gpu/shader_compiler.h"
+#include "gpu/headless_fixture.h"
 #include "render/graphics_device.h"
 
 #include <gtest/gtest.h>
@@ -34,11 +34,7 @@ protected:
     GraphicsDevice m_graphics;
 
 private:
-    gpu::VertexShader* m_vertexShader = nullptr;
-    gpu::PixelShader* m_pixelShader = nullptr;
-    gpu::InputLayout* m_layout = nullptr;
-    gpu::Buffer* m_quad = nullptr;
-    gpu::Buffer* m_colour = nullptr;
+    gpu_test::ColourQuad m_quad;
 };
 
 } // namespace render_test

@@ -3,12 +3,12 @@
 #include "archive/archive.h"
 #include "assets/dds_builder.h"
 #include "failing_device.h"
+#include "gpu/headless_fixture.h"
 #include "render_fixture.h"
 #include "zip_pack.h"
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -47,82 +47,6 @@ struct FaceView {
 constexpr FaceView kFaceViews[6] = {
     {{1, 0, 0, 0}, {0, 1, 0, 0}},  {{-1, 0, 0, 0}, {0, 1, 0, 0}}, {{0, 1, 0, 0}, {0, 0, -1, 0}},
     {{0, -1, 0, 0}, {0, 0, 1, 0}}, {{0, 0, 1, 0}, {0, 1, 0, 0}},  {{0, 0, -1, 0}, {0, 1, 0, 0}},
-};
-
-// A plain colour across the whole target at a chosen depth, with whatever depth state is bound.
-class ColourQuad {
-public:
-    void Create(gpu::Device* device) {
-        m_device = device;
-        gpu::Blob* vs = nullptr;
-        gpu::Blob* ps = nullptr;
-        ASSERT_EQ(gpu::CompileShader(kVertexShader, "quad", "main", "vs_5_0", &vs, nullptr), gpu::kOk);
-        ASSERT_EQ(gpu::CompileShader(kPixelShader, "quad", "main", "ps_5_0", &ps, nullptr), gpu::kOk);
-        ASSERT_EQ(device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &m_vertexShader), gpu::kOk);
-        ASSERT_EQ(device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &m_pixelShader), gpu::kOk);
-        const gpu::InputElementDesc element{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
-                                            gpu::InputClassification::PerVertex, 0};
-        ASSERT_EQ(device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), &m_layout),
-                  gpu::kOk);
-        vs->Release();
-        ps->Release();
-        gpu::BufferDesc colour;
-        colour.byteWidth = 16;
-        colour.usage = gpu::Usage::Dynamic;
-        colour.bindFlags = gpu::kBindConstantBuffer;
-        colour.cpuAccessFlags = gpu::kCpuAccessWrite;
-        ASSERT_EQ(device->CreateBuffer(colour, nullptr, &m_colour), gpu::kOk);
-    }
-
-    void Release() {
-        for (gpu::Object* object : {static_cast<gpu::Object*>(m_vertexShader), static_cast<gpu::Object*>(m_pixelShader),
-                                    static_cast<gpu::Object*>(m_layout), static_cast<gpu::Object*>(m_colour)}) {
-            if (object != nullptr) {
-                object->Release();
-            }
-        }
-        m_vertexShader = nullptr;
-        m_pixelShader = nullptr;
-        m_layout = nullptr;
-        m_colour = nullptr;
-    }
-
-    void Draw(gpu::DeviceContext* context, const std::array<float, 4>& rgba, float depth) {
-        const float quad[] = {-1, -1, depth, -1, 1, depth, 1, -1, depth, 1, 1, depth};
-        gpu::BufferDesc desc;
-        desc.byteWidth = sizeof quad;
-        desc.bindFlags = gpu::kBindVertexBuffer;
-        const gpu::SubresourceData data{quad, 0, 0};
-        gpu::Buffer* vertices = nullptr;
-        ASSERT_EQ(m_device->CreateBuffer(desc, &data, &vertices), gpu::kOk);
-        gpu::MappedSubresource mapped;
-        ASSERT_EQ(context->Map(m_colour, 0, gpu::MapType::WriteDiscard, 0, &mapped), gpu::kOk);
-        std::memcpy(mapped.data, rgba.data(), 16);
-        context->Unmap(m_colour, 0);
-        const std::uint32_t stride = 12;
-        const std::uint32_t offset = 0;
-        context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
-        context->IASetInputLayout(m_layout);
-        context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
-        context->VSSetShader(m_vertexShader);
-        context->PSSetShader(m_pixelShader);
-        context->PSSetConstantBuffers(0, 1, &m_colour);
-        context->Draw(4, 0);
-        vertices->Release();
-    }
-
-private:
-    static constexpr const char* kVertexShader =
-        "float4 main(float3 position : POSITION) : SV_POSITION { return float4(position, 1.0); }";
-    static constexpr const char* kPixelShader =
-        "cbuffer Colour : register(b0) { float4 colour; };\n"
-        "float4 main(float4 position : SV_POSITION) : SV_Target { return colour; }";
-
-    gpu::Device* m_device = nullptr;
-    gpu::VertexShader* m_vertexShader = nullptr;
-    gpu::PixelShader* m_pixelShader = nullptr;
-    gpu::InputLayout* m_layout = nullptr;
-    gpu::Buffer* m_colour = nullptr;
 };
 
 class SkyboxRendererTest : public RenderTest {
@@ -323,7 +247,7 @@ TEST_F(SkyboxRendererTest, GeometryDrawnAfterTheSkyAlwaysCoversIt) {
     // As the sky-box component does after drawing, then a far plane of colour: the default depth
     // test (less) would fail against any depth the sky had written (the faces lie at about 0.7).
     m_context->OMSetDepthStencilState(nullptr, 0);
-    ColourQuad quad;
+    gpu_test::ColourQuad quad;
     quad.Create(m_device);
     quad.Draw(m_context, {0.0f, 1.0f, 0.0f, 1.0f}, 0.999f);
     const gpu::Image after = PresentAndRead();

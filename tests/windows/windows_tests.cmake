@@ -152,7 +152,7 @@ demo_add_windows_test(win32_platform_tests
 # The demo's renderers on Direct3D 11, and the shipped content drawn with them.
 set(render ${DEMO_TESTS_DIR}/render)
 demo_add_windows_test(render_tests
-    SOURCES ${render}/render_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
+    SOURCES ${render}/render_fixture.cpp ${gpu}/headless_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
             ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
     LIBS windows_zip_pack
     # Wine's HLSL compiler words its messages without the word "error" that these tests look for
