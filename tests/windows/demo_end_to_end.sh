@@ -136,6 +136,16 @@ wait_first_frame() {
     echo "first frame seen $((SECONDS - shown)) s after the window appeared"
 }
 
+# A Wine server still running for this prefix keeps the desktop process it started, on the display
+# of the program that started it (another test's display). The demo's windows would then belong to
+# a desktop on another X server, and the demo dies with an X error (BadWindow) as it closes them.
+# These cases run alone, so the server ends a few seconds after the last program of the test
+# before: wait for it.
+if [ "$(basename "${command[0]}")" = wine ]; then
+    timeout 60 wineserver -w ||
+        fail "the Wine server of ${WINEPREFIX:-~/.wine} still runs after 60 s: a Wine program of another test has not ended"
+fi
+
 # The demo reads the overlay's files relative to its working folder, as on Windows.
 if [ -n "${DEMO_RUN_DIR:-}" ]; then
     cd "$DEMO_RUN_DIR"
