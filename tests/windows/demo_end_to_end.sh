@@ -92,10 +92,9 @@ message_box() {
     xdotool search --onlyvisible --name '^Scene$' 2>/dev/null | head -n1 || true
 }
 
-# Answers the message box with one press of Return and waits for it to go. A press the box does not
-# take (it may not have the focus yet) reaches the demo window instead, whose loop takes one message
-# a frame: pressing again every few tenths of a second queued dozens of keys, and an Escape pressed
-# later waited behind them for many slow frames.
+# Answers the message box with one press of Return and waits for it to go, as a person would. A
+# press the box does not take (it may not have the focus yet) reaches the demo window instead, so
+# the box is not pressed again every few tenths of a second while it closes.
 dismiss_message_box() {
     local box
     box=$(message_box)
