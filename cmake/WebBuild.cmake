@@ -12,21 +12,17 @@ set(DEMO_ARCHIVE ${DEMO_HOST_BUILD_DIR}/orvane-alpha.zip)
 # 128-bit SIMD instructions when both are enabled.
 target_compile_options(demo_core PUBLIC -msimd128 -msse)
 
+# orvane-alpha.zip beside the page is the archive the page fetches for either module.
 foreach(item orvane-alpha.zip dat data)
     file(CREATE_LINK ${DEMO_HOST_BUILD_DIR}/${item} ${CMAKE_BINARY_DIR}/${item} SYMBOLIC)
 endforeach()
 
-# The archive linked into the module as a data segment, as the native executables carry it: the
-# assembler takes the file in byte for byte, and it is assembled again whenever the archive changes.
-configure_file(${CMAKE_SOURCE_DIR}/cmake/web_embedded_archive.s.in ${CMAKE_BINARY_DIR}/web_embedded_archive.s @ONLY)
-add_library(demo_resources OBJECT ${CMAKE_BINARY_DIR}/web_embedded_archive.s)
-set_source_files_properties(${CMAKE_BINARY_DIR}/web_embedded_archive.s PROPERTIES OBJECT_DEPENDS ${DEMO_ARCHIVE})
-
 # The demo's main loop blocks as on the desktop; Asyncify lets it wait for the browser (the next
 # frame, the dialog) inside that loop. Its unwound call stacks are saved in a buffer that must hold
-# the deepest one, from main down to the wait in the swap chain. The archive is a data segment of
-# about 19 MB that must fit in the initial memory, with room left for the unpacked content. The
-# archive's reader needs the program's path in the file system (web_program_path.pre.js).
+# the deepest one, from main down to the wait in the swap chain. The archive (about 19 MB, fetched
+# by the page beside the module and copied into its memory) and the unpacked content fit in the
+# initial memory. The archive's reader needs the program's path in the file system
+# (web_program_path.pre.js).
 set(DEMO_WEB_LINK_OPTIONS
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
@@ -40,15 +36,16 @@ set(DEMO_WEB_LINK_OPTIONS
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js")
 
 # demo.js/.wasm: the release, every diagnostic switch off. demo-debug.js/.wasm: the switches chosen
-# by the DEMO_* options. Each module carries the archive; the loaders are named after the targets.
+# by the DEMO_* options. The loaders are named after the targets. Neither carries the archive: the
+# page fetches orvane-alpha.zip, one file beside both, while the code compiles.
 foreach(exe demo demo-debug)
     add_executable(${exe} ${CMAKE_SOURCE_DIR}/source/platform/web/web_main.cpp
-                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp $<TARGET_OBJECTS:demo_resources>)
+                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp)
     target_compile_options(${exe} PRIVATE ${DEMO_WARNINGS})
     target_link_libraries(${exe} PRIVATE demo_core)
     target_link_options(${exe} PRIVATE ${DEMO_WEB_LINK_OPTIONS})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-                          LINK_DEPENDS "${DEMO_ARCHIVE};${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js")
+                          LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js)
 endforeach()
 target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
 target_compile_definitions(demo-debug PRIVATE
@@ -79,7 +76,7 @@ target_link_options(demo-debug PRIVATE -sEXPORTED_RUNTIME_METHODS=FS)
 set_property(TARGET demo-debug APPEND PROPERTY LINK_DEPENDS ${overlay_files})
 
 # The page beside the modules: build/web is the folder a web server serves.
-set(DEMO_WEB_PAGE_FILES index.html page.js page.css)
+set(DEMO_WEB_PAGE_FILES index.html page.css page.js page_checks.js page_downloads.js)
 set(page_outputs "")
 foreach(file ${DEMO_WEB_PAGE_FILES})
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}

@@ -1,30 +1,229 @@
-// Loads the demo's module into the page and tells the visitor where it stands: loading, running, ended.
-// "?debug" in the address runs demo-debug (with its overlay's files) instead of the release.
+// The page's life: it checks that the browser can run the demo, loads the code and the archive,
+// and tells the viewer where things stand (loading, starting, ended) and, in words, whatever went
+// wrong. "?debug" in the address runs demo-debug (with its overlay's files) instead of the release.
 'use strict';
 
 var Module = (function () {
     const moduleName = new URLSearchParams(location.search).has('debug') ? 'demo-debug' : 'demo';
+    const codeFile = `${moduleName}.wasm`;
+    const loaderFile = `${moduleName}.js`;
+    // The demo's pictures and music, one file for both modules.
+    const archiveFile = 'orvane-alpha.zip';
+
     const status = document.getElementById('status');
     const ended = document.getElementById('ended');
+    const endedText = document.getElementById('ended-text');
+    const tryAgain = document.getElementById('try-again');
+    const playAgain = document.getElementById('play-again');
+    const saveLog = document.getElementById('save-log');
+    const { DownloadFailure, megabytes } = PageDownloads;
 
     function showStatus(text) {
         status.textContent = text;
     }
 
-    function showEnded() {
-        showStatus('');
-        ended.hidden = false;
-        offerLog();
-        document.getElementById('play-again').focus();
+    function progressText(what, loaded, total) {
+        return total ? `${what}… ${Math.floor((loaded * 100) / total)} % of ${megabytes(total)}`
+                     : `${what}… ${megabytes(loaded)}`;
     }
 
-    document.getElementById('play-again').addEventListener('click', () => location.reload());
+    // The panel that ends each story of the page: its words, and "Try again" (which runs `retry`)
+    // or "Play again" (which loads the page anew).
+    function showPanel(text, { retry = null, again = false } = {}) {
+        showStatus('');
+        endedText.textContent = text;
+        tryAgain.hidden = retry === null;
+        tryAgain.onclick = retry && (() => {
+            ended.hidden = true;
+            retry();
+        });
+        playAgain.hidden = !again;
+        ended.hidden = false;
+        (retry ? tryAgain : playAgain).focus();
+    }
+
+    playAgain.addEventListener('click', () => location.reload());
+
+    const missing = PageChecks.missing();
+    if (missing.length > 0) {
+        showPanel(`This browser cannot play the demo: it lacks ${missing.join(' and ')}. ` +
+                  'A current Chrome, Edge, Firefox or Safari has everything the demo needs.');
+        return {};
+    }
+
+    // The archive: fetched once the code has arrived, so that the two never share the line before
+    // the dialog, and handed to the program when its start-up asks (Module.awaitArchive). The page
+    // keeps no copy once the program has its own.
+    const archive = {
+        state: 'idle', // 'loading', 'arrived', 'failed', 'handed'
+        bytes: null,
+        failure: null,
+        loaded: 0,
+        total: null,
+        waiter: null, // resolves the program's wait
+    };
+
+    // A ZIP archive ends with its directory's end record (signature PK\5\6, at least 22 bytes from
+    // the end): a download cut short before it is not a usable archive, whatever the server said.
+    function isWholeZip(bytes) {
+        const lowest = Math.max(0, bytes.length - 22 - 65535);
+        for (let at = bytes.length - 22; at >= lowest; --at) {
+            if (bytes[at] === 0x50 && bytes[at + 1] === 0x4b && bytes[at + 2] === 0x05 && bytes[at + 3] === 0x06) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    function handArchiveOver() {
+        if (archive.waiter && archive.state === 'arrived') {
+            const bytes = archive.bytes;
+            archive.bytes = null;
+            archive.state = 'handed';
+            showStatus('Starting the demo…');
+            archive.waiter(bytes);
+            archive.waiter = null;
+        }
+    }
+
+    function fetchArchive() {
+        if (archive.state !== 'idle' && archive.state !== 'failed') {
+            return;
+        }
+        archive.state = 'loading';
+        archive.failure = null;
+        PageDownloads.download(archiveFile, archiveFile, (loaded, total) => {
+            archive.loaded = loaded;
+            archive.total = total;
+            if (archive.waiter) {
+                showStatus(progressText('Loading the pictures and music', loaded, total));
+            }
+        }).then((bytes) => {
+            if (!isWholeZip(bytes)) {
+                throw new DownloadFailure(archiveFile, 'arrived damaged: it is not a whole ZIP archive');
+            }
+            archive.bytes = bytes;
+            archive.state = 'arrived';
+            handArchiveOver();
+        }).catch((error) => {
+            archive.state = 'failed';
+            archive.failure = error;
+            if (archive.waiter) {
+                reportDownloadFailure(error, fetchArchive);
+            }
+        });
+    }
+
+    function reportDownloadFailure(error, retry) {
+        console.error(error);
+        const words = error instanceof DownloadFailure ? error.message : `The demo could not be loaded: ${error}`;
+        showPanel(`${words}. Check the connection and try again.`, { retry });
+    }
+
+    // The code: its download starts at once, beside the loader's; the runtime hands over what the
+    // module imports once the loader runs (instantiateWasm), and the module compiles while it arrives.
+    let codeResponse = PageDownloads.fetchFile(codeFile, codeFile);
+    codeResponse.catch(() => {}); // reported where it is awaited
+    let imports = null;
+    let receiveInstance = null;
+
+    function instantiateCode() {
+        showStatus('Loading the demo…');
+        PageDownloads.instantiate(codeFile, codeResponse, imports,
+                                  (loaded, total) => showStatus(progressText('Loading the demo', loaded, total)),
+                                  fetchArchive)
+            .then((result) => {
+                showStatus('');
+                receiveInstance(result.instance, result.module);
+            })
+            .catch((error) => reportDownloadFailure(error, () => {
+                codeResponse = PageDownloads.fetchFile(codeFile, codeFile);
+                codeResponse.catch(() => {});
+                instantiateCode();
+            }));
+    }
+
+    // How the program's life ends on the page; only the first word counts.
+    let finished = false;
+    let graphicsLost = false;
+
+    // Nothing may go on playing or covering the screen once the program is gone.
+    function stopEverything() {
+        if (typeof module.stopSound === 'function') {
+            module.stopSound();
+        }
+        if (document.fullscreenElement && document.exitFullscreen) {
+            document.exitFullscreen().catch(() => {});
+        }
+    }
+
+    function demoEnded() {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        stopEverything();
+        if (graphicsLost) {
+            showPanel('The graphics were lost: the browser took the demo\'s 3D graphics away, so it could not go on.',
+                      { again: true });
+        } else {
+            showPanel('The demo has ended.', { again: true });
+        }
+        offerLog();
+    }
+
+    function demoCrashed(reason) {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        stopEverything();
+        showPanel(`The demo stopped because of an error: ${reason}`, { again: true });
+        offerLog();
+    }
+
+    function reasonOf(what) {
+        if (what instanceof Error) {
+            return what.message;
+        }
+        return typeof what === 'number' ? 'an exception nothing caught' : String(what);
+    }
+
+    // Whatever escapes the program once it runs is a crash; the runtime's own way of ending
+    // (ExitStatus, "unwind") is not.
+    function isRuntimeExit(what) {
+        return what === 'unwind' || (what && what.name === 'ExitStatus');
+    }
+    // Before it runs, an error of the runtime is a failed load (demo-debug's overlay files come
+    // through the runtime's own download).
+    window.addEventListener('error', (event) => {
+        const what = event.error !== undefined ? event.error : event.message;
+        if (isRuntimeExit(what) || finished) {
+            return;
+        }
+        if (module.calledRun) {
+            demoCrashed(reasonOf(what));
+        } else if (ended.hidden) {
+            showPanel(`The demo could not be loaded: ${reasonOf(what)}. Check the connection and try again.`,
+                      { retry: () => location.reload() });
+        }
+    });
+    window.addEventListener('unhandledrejection', (event) => {
+        if (module.calledRun && !isRuntimeExit(event.reason)) {
+            demoCrashed(reasonOf(event.reason));
+        }
+    });
+
+    // The browser may take the canvas's graphics away at any time; the program then ends (its
+    // window is asked to close) and the page says why.
+    document.getElementById('canvas').addEventListener('webglcontextlost', () => {
+        graphicsLost = true;
+    });
 
     // demo-debug appends to default-log.txt in the module's in-memory file system; once it has
-    // ended, the visitor can keep that file.
-    const saveLog = document.getElementById('save-log');
+    // ended, the viewer can keep that file.
     function offerLog() {
-        const fs = window.Module && window.Module.FS;
+        const fs = module.FS;
         let text = null;
         try {
             text = fs ? fs.readFile('default-log.txt', { encoding: 'utf8' }) : null;
@@ -44,30 +243,7 @@ var Module = (function () {
         };
     }
 
-    // The module is mostly the archive it carries, so its download is what the visitor waits for:
-    // it is fetched here, telling how far it got, then handed to the runtime.
-    function fetchWithProgress(url) {
-        return new Promise((resolve, reject) => {
-            const request = new XMLHttpRequest();
-            request.open('GET', url);
-            request.responseType = 'arraybuffer';
-            request.onprogress = (event) => {
-                showStatus(event.lengthComputable
-                    ? `Loading… ${Math.floor((event.loaded * 100) / event.total)} %`
-                    : `Loading… ${(event.loaded / 1048576).toFixed(1)} MB`);
-            };
-            request.onload = () => {
-                if (request.status === 200) {
-                    resolve(request.response);
-                } else {
-                    reject(new Error(`${url}: ${request.status} ${request.statusText}`));
-                }
-            };
-            request.onerror = () => reject(new Error(`${url} could not be loaded`));
-            request.send();
-        });
-    }
-
+    let firstFrameShown = false;
     const module = {
         canvas: document.getElementById('canvas'),
         print: (text) => console.log(text),
@@ -75,34 +251,50 @@ var Module = (function () {
         printErr: (text) => console.warn(text),
         // The runtime reports the download of demo-debug's preloaded files here, then "Running..."
         // as it calls main, when there is nothing left to wait for.
-        setStatus: (text) => showStatus(text && !text.startsWith('Running') ? 'Loading… ' + text : ''),
-        instantiateWasm(imports, receiveInstance) {
-            fetchWithProgress(moduleName + '.wasm')
-                .then((bytes) => {
-                    showStatus('Loading… starting');
-                    return WebAssembly.instantiate(bytes, imports);
-                })
-                .then((result) => {
-                    showStatus('');
-                    receiveInstance(result.instance, result.module);
-                })
-                .catch((error) => {
-                    showStatus('The demo could not be loaded.');
-                    console.error(error);
-                });
+        setStatus: (text) => {
+            if (!finished) {
+                showStatus(text && !text.startsWith('Running') ? `Loading… ${text}` : '');
+            }
+        },
+        instantiateWasm(moduleImports, receive) {
+            imports = moduleImports;
+            receiveInstance = receive;
+            instantiateCode();
             return {};
         },
-        onDemoEnded: showEnded,
-        onExit: showEnded,
-        onAbort: showEnded,
+        // "Demo" was chosen: the start-up runs until the first frame, the archive's arrival first.
+        onDemoChosen: () => showStatus(archive.state === 'handed' ? '' : 'Starting the demo…'),
+        awaitArchive: () => new Promise((resolve) => {
+            archive.waiter = resolve;
+            if (archive.state === 'failed') {
+                reportDownloadFailure(archive.failure, fetchArchive);
+            } else if (archive.state === 'loading') {
+                showStatus(progressText('Loading the pictures and music', archive.loaded, archive.total));
+            } else if (archive.state === 'idle') {
+                fetchArchive();
+            }
+            handArchiveOver();
+        }),
+        onFramePresented: () => {
+            if (!firstFrameShown) {
+                firstFrameShown = true;
+                showStatus('');
+            }
+        },
+        onDemoEnded: demoEnded,
+        onExit: demoEnded,
+        onAbort: (what) => demoCrashed(reasonOf(what)),
     };
 
-    const script = document.createElement('script');
-    script.src = moduleName + '.js';
-    script.onerror = () => {
-        showStatus('The demo could not be loaded.');
-        console.error(`${script.src} could not be loaded`);
-    };
-    document.body.appendChild(script);
+    function loadLoader() {
+        const script = document.createElement('script');
+        script.src = loaderFile;
+        script.onerror = () => {
+            script.remove();
+            reportDownloadFailure(new DownloadFailure(loaderFile, 'could not be downloaded'), loadLoader);
+        };
+        document.body.appendChild(script);
+    }
+    loadLoader();
     return module;
 })();

@@ -1,5 +1,7 @@
 #include "app/startup_timeline.h"
 
+#include "platform/startup_yield.h"
+
 #include <array>
 
 namespace {
@@ -10,6 +12,9 @@ std::array<std::chrono::steady_clock::time_point, kStartupStepCount> g_marks{};
 
 void MarkStartupStep(StartupStep step) {
     g_marks[static_cast<std::size_t>(step)] = std::chrono::steady_clock::now();
+    // Between two steps is where the window system may take its turn (the mark is taken first, so
+    // that the step's time does not count the turn).
+    platform::YieldDuringStartUp();
 }
 
 std::chrono::steady_clock::time_point StartupStepEnd(StartupStep step) {

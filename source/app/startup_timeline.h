@@ -4,7 +4,8 @@
 #include <cstddef>
 
 // When each step of the start-up ended, for the start-up benchmark and for anyone asking where the
-// time before the first frame goes. Recording a step costs one clock read.
+// time before the first frame goes. Recording a step costs one clock read, and gives the window
+// system its turn where it needs one (the page, to paint that the demo is starting).
 enum class StartupStep {
     Begin,       // "Demo" was pressed
     Window,      // archive mounted, window shown

@@ -20,18 +20,47 @@ const mimeTypes = {
     '.css': 'text/css; charset=utf-8',
     '.wasm': 'application/wasm',
     '.data': 'application/octet-stream',
+    '.zip': 'application/zip',
     '.json': 'application/json',
     '.txt': 'text/plain; charset=utf-8',
 };
 
-// Serves `folder` read-only on 127.0.0.1 at a port the system picks. Resolves to { url, close() }.
+// What goes wrong with a file's download, as a viewer's line or server makes it go wrong:
+//   { status: 503 }        the server answers with that error instead of the file
+//   { cut: true }          the server announces the whole file, sends half of it and hangs up
+//   { body: Buffer }       the server sends these bytes instead of the file's
+// Keyed by the file's path in the address ('/demo.wasm'); a test may change the map at any time.
+function serveFault(fault, response, bytes, type) {
+    if (fault.status) {
+        response.writeHead(fault.status, { 'Cache-Control': 'no-store' }).end();
+    } else if (fault.cut) {
+        response.writeHead(200, { 'Content-Type': type, 'Content-Length': bytes.length, 'Cache-Control': 'no-store' });
+        response.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => response.destroy());
+    } else {
+        response.writeHead(200, { 'Content-Type': type, 'Content-Length': fault.body.length, 'Cache-Control': 'no-store' });
+        response.end(fault.body);
+    }
+}
+
+// Serves `folder` read-only on 127.0.0.1 at a port the system picks. Resolves to
+// { url, requests, faults, close() }: `requests` lists every path asked for, in order; `faults` is
+// the map of serveFault.
 async function serveFolder(folder) {
     const root = path.resolve(folder);
+    const requests = [];
+    const faults = new Map();
     const server = http.createServer(async (request, response) => {
         const urlPath = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
+        requests.push(urlPath);
         if (request.method !== 'GET' && request.method !== 'HEAD') {
             response.writeHead(405).end();
+            return;
+        }
+        const fault = faults.get(urlPath);
+        if (fault) {
+            serveFault(fault, response, fault.cut ? await fsp.readFile(file) : null,
+                       mimeTypes[path.extname(file)] || 'application/octet-stream');
             return;
         }
         if (file !== root && !file.startsWith(root + path.sep)) {
@@ -64,7 +93,12 @@ async function serveFolder(folder) {
     const { port } = server.address();
     return {
         url: `http://127.0.0.1:${port}/`,
-        close: () => new Promise((resolve) => server.close(resolve)),
+        requests,
+        faults,
+        close: () => new Promise((resolve) => {
+            server.close(resolve);
+            server.closeAllConnections();
+        }),
     };
 }
 
@@ -96,10 +130,14 @@ async function launchBrowser() {
 }
 
 // Opens `url` in a new tab. `problems` fills with every console error, uncaught exception, failed
-// request and error response of the page from its first request on.
-async function openPage(browser, url, { width = 1280, height = 720 } = {}) {
+// request and error response of the page from its first request on. `prepare(page)` runs before
+// the page is opened (scripts to inject before the page's own, emulated conditions).
+async function openPage(browser, url, { width = 1280, height = 720, prepare = null } = {}) {
     const page = await browser.newPage();
     await page.setViewport({ width, height });
+    if (prepare) {
+        await prepare(page);
+    }
     const problems = [];
     page.on('console', (message) => {
         if (message.type() === 'error') {
@@ -118,13 +156,11 @@ async function openPage(browser, url, { width = 1280, height = 720 } = {}) {
     return { page, problems };
 }
 
-// Waits until the module's runtime has started main, or the page has given up (the module could not
-// be loaded, or the program already ended); resolves to whether main started.
+// Waits until the module's runtime has started main, or the page has given up (it cannot run here,
+// the module could not be loaded, or the program already ended); resolves to whether main started.
 async function waitForMainStarted(page) {
     await page.waitForFunction(
-        () => (window.Module && window.Module.calledRun === true) ||
-              document.getElementById('status').textContent.includes('could not') ||
-              !document.getElementById('ended').hidden,
+        () => (window.Module && window.Module.calledRun === true) || !document.getElementById('ended').hidden,
         { timeout: 0 });
     return page.evaluate(() => window.Module.calledRun === true);
 }

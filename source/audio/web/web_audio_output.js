@@ -71,6 +71,28 @@ mergeInto(LibraryManager.library, {
       output.nextFrame += frames;
     },
 
+    // Stops the pump and what is scheduled, and closes the context: the program's close, and the
+    // page's when the program is gone (Module.stopSound), so that nothing plays on after it.
+    stop: function() {
+      var output = WebAudioOutput;
+      output.started = false;
+      clearInterval(output.timer);
+      if (typeof cancelAnimationFrame != 'undefined') cancelAnimationFrame(output.animationFrame);
+      if (output.playing) {
+        output.playing.forEach(function(source) {
+          source.onended = null;
+          source.stop();
+        });
+        output.playing.clear();
+      }
+      if (output.context) {
+        if (output.context.state !== 'closed') output.context.close().catch(function() {});
+        if (Module.audioContext === output.context) Module.audioContext = null;
+      }
+      output.context = null;
+      output.recording = null;
+    },
+
     onAnimationFrame: function() {
       WebAudioOutput.pump();
       WebAudioOutput.animationFrame = requestAnimationFrame(WebAudioOutput.onAnimationFrame);
@@ -101,6 +123,7 @@ mergeInto(LibraryManager.library, {
       Module.audioContext = context;
     }
     output.context = context;
+    Module.stopSound = output.stop;
     output.rate = frequency;
     output.buffer = buffer;
     output.frames = frames;
@@ -147,21 +170,8 @@ mergeInto(LibraryManager.library, {
     return periods[0].filledBefore;
   },
 
-  // Stops the pump and what is scheduled, and closes the context.
   web_audio_close__deps: ['$WebAudioOutput'],
   web_audio_close: function() {
-    var output = WebAudioOutput;
-    output.started = false;
-    clearInterval(output.timer);
-    if (typeof cancelAnimationFrame != 'undefined') cancelAnimationFrame(output.animationFrame);
-    output.playing.forEach(function(source) {
-      source.onended = null;
-      source.stop();
-    });
-    output.playing.clear();
-    if (output.context.state !== 'closed') output.context.close().catch(function() {});
-    if (Module.audioContext === output.context) Module.audioContext = null;
-    output.context = null;
-    output.recording = null;
+    WebAudioOutput.stop();
   },
 });

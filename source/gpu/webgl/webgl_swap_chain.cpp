@@ -102,6 +102,12 @@ public:
         if (syncInterval > 4) {
             return kInvalidArg;
         }
+        // A lost context draws nothing and never comes back (the page ends the demo when it is
+        // lost); the browser still gets its turn, so that the page goes on answering.
+        if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) != EM_FALSE) {
+            YieldToBrowser(syncInterval > 0 ? 1 : 0);
+            return kDeviceRemoved;
+        }
         m_core->MakeCurrent();
         // Blits obey the scissor test; a present must not.
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);

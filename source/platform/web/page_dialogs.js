@@ -152,10 +152,11 @@ mergeInto(LibraryManager.library, {
       return finish();
     }
     // The click (or Return) on "Demo" is the user gesture that sound and full screen need.
+    // The page is told, so that it can say the demo is starting.
     function demo() {
       PageDialogs.unlockSound();
       if (fullscreenBox.checked) PageDialogs.requestFullscreen();
-      answerWith(0);
+      if (answerWith(0) && typeof Module.onDemoChosen == 'function') Module.onDemoChosen();
     }
     demoButton.addEventListener('click', demo);
     dieButton.addEventListener('click', function() { answerWith(1); });

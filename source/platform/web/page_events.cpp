@@ -3,9 +3,10 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
-// The keys of the whole page (the canvas need not have the focus) and the page going away, turned
-// into the window's messages. The callbacks run only when the demo's loop has handed control to the
+// The keys of the whole page (the canvas need not have the focus), the page going away and the
+// canvas losing its graphics, turned into the window's messages. The callbacks run only when the demo's loop has handed control to the
 // browser, never in the middle of it, so they only queue.
 
 extern "C" {
@@ -25,6 +26,8 @@ EM_JS(void, ListenForPageHide, (int listen), {
 namespace platform::web {
 namespace {
 
+constexpr const char* kCanvas = "#canvas";
+
 // Keys pressed with Ctrl or the Meta key stay the browser's and the system's own shortcuts (closing
 // the tab, the developer tools); every other key the demo is given is kept from the browser, which
 // would otherwise scroll on Space or open its help on F1.
@@ -40,6 +43,15 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     return KeepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
 }
 
+// The browser took the canvas's WebGL context away (a reset of its graphics, too many contexts, the
+// page's own WEBGL_lose_context): nothing can be drawn any more, so the window is asked to close and
+// the demo ends the way it always does, its music stopped with it. The page tells the viewer why.
+// Not handled (EM_FALSE), so that the browser does not keep the context for a restore that never comes.
+EM_BOOL OnContextLost(int, const void*, void*) {
+    QueueMessage({MessageKind::Close, 0});
+    return EM_FALSE;
+}
+
 const char* OnBeforeUnload(int, const void*, void*) {
     web_page_closing();
     return nullptr; // no "leave this page?" question
@@ -51,6 +63,7 @@ void ListenToPage() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
     ListenForPageHide(1);
 }
 
@@ -58,6 +71,7 @@ void StopListeningToPage() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_beforeunload_callback(nullptr, nullptr);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
     ListenForPageHide(0);
 }
 

@@ -23,7 +23,11 @@ EM_JS(int, demo_page_stepped_rate, (), {
 // still in the canvas (it is only shown, and cleared, once the frame yields to the browser).
 EM_JS(void, demo_page_count_presents, (), {
     Module.presentedFrames = 0;
+    var pageHandler = Module.onFramePresented;
     Module.onFramePresented = function() {
+        if (pageHandler) {
+            pageHandler();
+        }
         Module.presentedFrames++;
         if (Module.onSteppedFrame) {
             Module.onSteppedFrame(Module._demo_web_demo_time());

@@ -1,0 +1,49 @@
+#include "platform/startup_yield.h"
+
+#include <emscripten/emscripten.h>
+
+// The page shows that the demo is starting while the start-up runs, and the browser paints that
+// text only when the program hands it a turn. A turn lasts until the browser has painted: a frame
+// callback runs just before a paint, a message posted from it runs after that paint. A hidden page
+// paints nothing, so the turn ends after a short while there too.
+EM_ASYNC_JS(void, AwaitPagePaint, (), {
+    await new Promise(function(resolve) {
+        var done = false;
+        var finish = function() {
+            if (!done) {
+                done = true;
+                resolve();
+            }
+        };
+        if (typeof requestAnimationFrame == "function") {
+            requestAnimationFrame(function() {
+                var channel = new MessageChannel();
+                channel.port1.onmessage = finish;
+                channel.port2.postMessage(0);
+            });
+        }
+        setTimeout(finish, 100);
+    });
+});
+
+namespace platform {
+namespace {
+
+// A turn costs up to a frame; one every few tenths of a second keeps the text painted and the page
+// answering without lengthening the start-up by more than a few frames.
+constexpr double kMillisecondsBetweenTurns = 250.0;
+
+double g_lastTurn = -1.0e9;
+
+} // namespace
+
+void YieldDuringStartUp() {
+    const double now = emscripten_get_now();
+    if (now - g_lastTurn < kMillisecondsBetweenTurns) {
+        return;
+    }
+    AwaitPagePaint();
+    g_lastTurn = emscripten_get_now();
+}
+
+} // namespace platform

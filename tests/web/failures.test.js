@@ -1,0 +1,156 @@
+// What a viewer's bad day brings, each set up as it would happen to them: a browser without WebGL 2,
+// downloads that fail or are cut short, an archive that arrived whole but damaged, graphics taken
+// away mid-demo. Every case must end in words on the page that say what happened, with a way on
+// (try again, play again), and with nothing left playing.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { openPage, webDir, withWebBuild } = require('./harness.js');
+
+// The page's last word: the text of its panel and which buttons it offers; null while none shows.
+function panel(page) {
+    return page.evaluate(() => {
+        const ended = document.getElementById('ended');
+        if (ended.hidden) {
+            return null;
+        }
+        return {
+            text: document.getElementById('ended-text').textContent,
+            tryAgain: !document.getElementById('try-again').hidden,
+            playAgain: !document.getElementById('play-again').hidden,
+        };
+    });
+}
+
+async function waitForPanel(page, timeout = 60000) {
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout });
+    return panel(page);
+}
+
+async function waitForDialog(page) {
+    await page.waitForSelector('#config-dialog', { timeout: 60000 });
+}
+
+// "Demo" in a window of the page (full screen needs a gesture the harness does not fake here).
+async function startDemo(page) {
+    await waitForDialog(page);
+    await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
+    await page.click('#config-demo');
+}
+
+// Waits until the demo's clock has run `seconds` of demo time.
+async function waitForDemoTime(page, seconds) {
+    await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout: 120000, polling: 100 },
+                               seconds);
+}
+
+// The archive with one entry's name changed in place (its local header and its directory entry),
+// so that it is a whole, valid ZIP that lacks that file.
+function archiveWithout(entry) {
+    const bytes = fs.readFileSync(path.join(webDir, 'orvane-alpha.zip'));
+    const from = Buffer.from(entry);
+    const to = Buffer.from(entry.slice(0, -1) + '_');
+    let found = 0;
+    for (let at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + 1)) {
+        to.copy(bytes, at);
+        ++found;
+    }
+    assert.equal(found, 2, `${entry} should be named twice in the archive`);
+    return bytes;
+}
+
+const cases = [
+    {
+        name: 'a browser without WebGL 2 is told so before anything large is downloaded',
+        prepare: (page) => page.evaluateOnNewDocument(() => {
+            const getContext = HTMLCanvasElement.prototype.getContext;
+            HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+                return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+            };
+        }),
+        async expect({ page, server }) {
+            const shown = await waitForPanel(page);
+            assert.match(shown.text, /cannot play the demo: it lacks WebGL 2/);
+            assert.equal(await page.$('#config-dialog'), null, 'the dialog showed');
+            const large = server.requests.filter((file) => /\.(wasm|zip|data)$/.test(file));
+            assert.deepEqual(large, [], 'downloaded anyway');
+        },
+    },
+    ...[{ fault: { status: 503 }, words: /demo\.wasm could not be downloaded: the server answered "503/ },
+        { fault: { cut: true }, words: /demo\.wasm (stopped arriving|arrived incomplete|arrived damaged)/ }].map(
+        ({ fault, words }) => ({
+            name: `the code's download ${fault.cut ? 'cut short' : 'failing'} is named, and trying again loads it`,
+            faults: { '/demo.wasm': fault },
+            async expect({ page, server }) {
+                const shown = await waitForPanel(page);
+                assert.match(shown.text, words);
+                assert.ok(shown.tryAgain, 'no "Try again"');
+                server.faults.clear();
+                await page.click('#try-again');
+                await waitForDialog(page);
+                assert.equal(await panel(page), null);
+            },
+        })),
+    ...[{ fault: { status: 404 }, words: /orvane-alpha\.zip could not be downloaded: the server answered "404/ },
+        { fault: { cut: true }, words: /orvane-alpha\.zip (stopped arriving|arrived incomplete)/ }].map(
+        ({ fault, words }) => ({
+            name: `the archive's download ${fault.cut ? 'cut short' : 'failing'} is named after "Demo", and trying again starts the demo`,
+            faults: { '/orvane-alpha.zip': fault },
+            async expect({ page, server }) {
+                await startDemo(page);
+                const shown = await waitForPanel(page);
+                assert.match(shown.text, words);
+                assert.ok(shown.tryAgain, 'no "Try again"');
+                server.faults.clear();
+                await page.click('#try-again');
+                await waitForDemoTime(page, 0.5);
+                assert.equal(await panel(page), null);
+            },
+        })),
+    {
+        name: 'an exception on the start-up path shows its message box, and the demo then ends',
+        faults: { '/orvane-alpha.zip': { body: archiveWithout('dat/models/new-mars.txt') } },
+        async expect({ page }) {
+            await startDemo(page);
+            await page.waitForSelector('#message-box', { timeout: 60000 });
+            const message = await page.evaluate(() => ({
+                caption: document.getElementById('message-box-caption').textContent,
+                text: document.getElementById('message-box-text').textContent,
+            }));
+            assert.deepEqual(message, { caption: 'Error', text: 'Failed to open file: dat/models/new-mars.txt' });
+            await page.click('#message-box-ok');
+            const shown = await waitForPanel(page);
+            assert.equal(shown.text, 'The demo has ended.');
+            assert.ok(shown.playAgain);
+        },
+    },
+    {
+        name: 'graphics lost mid-demo end it cleanly: the music stops and the page says why',
+        async expect({ page }) {
+            await startDemo(page);
+            await waitForDemoTime(page, 2);
+            await page.evaluate(() => {
+                document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+            });
+            const shown = await waitForPanel(page, 20000);
+            assert.match(shown.text, /graphics were lost/);
+            assert.ok(shown.playAgain, 'no "Play again"');
+            assert.equal(await page.evaluate(() => window.Module.audioContext ?? null), null, 'the sound output is still open');
+        },
+    },
+];
+
+for (const { name, prepare, faults = {}, expect } of cases) {
+    test(name, () => withWebBuild(async ({ browser, server }) => {
+        for (const [file, fault] of Object.entries(faults)) {
+            server.faults.set(file, fault);
+        }
+        const { page, problems } = await openPage(browser, server.url, { prepare });
+        await expect({ page, server });
+        // The page's own script never fails, whatever the case: only the faults' requests may.
+        assert.deepEqual(problems.filter((problem) => problem.startsWith('uncaught')), []);
+    }));
+}

@@ -1,0 +1,69 @@
+// A first visit on a line of 20 Mbit/s (DevTools throttling): the dialog comes with the code alone,
+// and the archive follows while the viewer looks at it. The figures are printed for the record
+// (seconds and bytes to the dialog; seconds from "Demo" to the first frame with the archive already
+// in); only what does not depend on the machine's speed, the bytes, is held to a limit.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { openPage, withWebBuild } = require('./harness.js');
+
+const megabit = 1e6 / 8;
+// The dialog needs the page and the code; the archive must not share the line before it.
+const mostBytesBeforeTheDialog = 6e6;
+
+// Counts the bytes of every response body as they arrive, and tells when a file has arrived whole.
+async function watchNetwork(page, conditions) {
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    if (conditions) {
+        await session.send('Network.emulateNetworkConditions', { offline: false, ...conditions });
+    }
+    const watch = { bytes: 0, arrived: new Set(), urls: new Map() };
+    session.on('Network.requestWillBeSent', (event) => watch.urls.set(event.requestId, event.request.url));
+    session.on('Network.dataReceived', (event) => { watch.bytes += event.dataLength; });
+    session.on('Network.loadingFinished', (event) => watch.arrived.add(new URL(watch.urls.get(event.requestId)).pathname));
+    return watch;
+}
+
+test('on a 20 Mbit/s line the dialog comes with the code alone, and the archive follows', () =>
+    withWebBuild(async ({ browser, server }) => {
+        let watch;
+        const opened = Date.now();
+        const { page, problems } = await openPage(browser, server.url, {
+            prepare: async (tab) => {
+                watch = await watchNetwork(tab, { latency: 20, downloadThroughput: 20 * megabit, uploadThroughput: 5 * megabit });
+            },
+        });
+        await page.waitForSelector('#config-dialog', { timeout: 120000 });
+        const seconds = (Date.now() - opened) / 1000;
+        const bytes = watch.bytes;
+        console.log(`dialog after ${seconds.toFixed(1)} s and ${(bytes / 1e6).toFixed(2)} MB received`);
+        assert.ok(bytes <= mostBytesBeforeTheDialog, `${bytes} bytes before the dialog`);
+        // The archive arrives while the dialog waits.
+        await page.waitForFunction(() => performance.getEntriesByType('resource')
+            .some((entry) => entry.name.endsWith('/orvane-alpha.zip') && entry.responseEnd > 0), { timeout: 120000 });
+        console.log(`archive in after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
+        assert.deepEqual(problems, []);
+    }));
+
+test('from "Demo" to the first frame, the archive already in', () => withWebBuild(async ({ browser, server }) => {
+    let watch;
+    const { page, problems } = await openPage(browser, server.url, {
+        prepare: async (tab) => { watch = await watchNetwork(tab, null); },
+    });
+    await page.waitForSelector('#config-dialog', { timeout: 60000 });
+    await page.waitForFunction(() => performance.getEntriesByType('resource')
+        .some((entry) => entry.name.endsWith('/orvane-alpha.zip') && entry.responseEnd > 0), { timeout: 60000 });
+    assert.ok(watch.arrived.has('/orvane-alpha.zip'));
+    await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
+    const clicked = Date.now();
+    await page.click('#config-demo');
+    // The page says the demo is starting until the first frame is on the canvas.
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'Starting the demo…',
+                               { timeout: 10000, polling: 'mutation' });
+    await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 0, { timeout: 60000, polling: 20 });
+    console.log(`first frame ${((Date.now() - clicked) / 1000).toFixed(2)} s after "Demo"`);
+    assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+    assert.deepEqual(problems, []);
+}));
