@@ -5,6 +5,15 @@
 # unpacks them into _deps/ at the first configure and Ninja rebuilds nothing of them afterwards.
 include(PinnedSources)
 
+# C++ exceptions are caught in the page as on the desktop: the archive reader's and the shader
+# compilers' runtime errors reach the start-up's handler, which shows them in a message box, instead
+# of aborting the module. Every C++ file of the module, the libraries' included, is compiled with
+# Emscripten's exception support, so that the frames a throw passes through run their destructors.
+# It is the JavaScript-based kind: the WebAssembly exception instructions are not supported by
+# Asyncify in this Emscripten (its optimizer stops on them).
+string(APPEND CMAKE_CXX_FLAGS " -fexceptions")
+string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
+
 # Third-party code keeps its own warning settings and never takes part in -Werror: our warnings are
 # set on our own targets only, and the libraries' headers are included as system headers.
 set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)

@@ -8,6 +8,7 @@ const fsp = require('node:fs/promises');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 // The web build folder (CTest passes it) and the browser (Debian's chromium-headless-shell).
@@ -42,13 +43,24 @@ function serveFault(fault, response, bytes, type) {
     }
 }
 
+// The files a server set up as the viewer's guide says sends gzip-compressed to browsers that take
+// it: the code and the page's text (the archive is compressed already).
+const compressible = new Set(['.html', '.js', '.css', '.wasm', '.data']);
+
 // Serves `folder` read-only on 127.0.0.1 at a port the system picks. Resolves to
 // { url, requests, faults, close() }: `requests` lists every path asked for, in order; `faults` is
-// the map of serveFault.
-async function serveFolder(folder) {
+// the map of serveFault. With `compress`, compressible files go out gzip-compressed (each made once).
+async function serveFolder(folder, { compress = false } = {}) {
     const root = path.resolve(folder);
     const requests = [];
     const faults = new Map();
+    const compressed = new Map();
+    const gzipped = async (file) => {
+        if (!compressed.has(file)) {
+            compressed.set(file, zlib.gzipSync(await fsp.readFile(file), { level: 9 }));
+        }
+        return compressed.get(file);
+    };
     const server = http.createServer(async (request, response) => {
         const urlPath = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(root, urlPath.endsWith('/') ? urlPath + 'index.html' : urlPath);
@@ -71,6 +83,18 @@ async function serveFolder(folder) {
             const stat = await fsp.stat(file);
             if (!stat.isFile()) {
                 throw new Error('not a file');
+            }
+            if (compress && compressible.has(path.extname(file)) &&
+                /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+                const body = await gzipped(file);
+                response.writeHead(200, {
+                    'Content-Type': mimeTypes[path.extname(file)] || 'application/octet-stream',
+                    'Content-Encoding': 'gzip',
+                    'Content-Length': body.length,
+                    'Cache-Control': 'no-store',
+                });
+                response.end(request.method === 'HEAD' ? undefined : body);
+                return;
             }
             response.writeHead(200, {
                 'Content-Type': mimeTypes[path.extname(file)] || 'application/octet-stream',
@@ -165,10 +189,10 @@ async function waitForMainStarted(page) {
     return page.evaluate(() => window.Module.calledRun === true);
 }
 
-// Serves the web build, launches the browser, runs `body({ browser, server })`, and tears both
-// down whatever the outcome.
-async function withWebBuild(body) {
-    const server = await serveFolder(webDir);
+// Serves the web build (`serving` as for serveFolder), launches the browser, runs
+// `body({ browser, server })`, and tears both down whatever the outcome.
+async function withWebBuild(body, serving = {}) {
+    const server = await serveFolder(webDir, serving);
     let browser;
     try {
         browser = await launchBrowser();
