@@ -197,7 +197,7 @@ var Module = (function () {
     // Before it runs, an error of the runtime is a failed load (demo-debug's overlay files come
     // through the runtime's own download).
     window.addEventListener('error', (event) => {
-        const what = event.error !== undefined ? event.error : event.message;
+        const what = event.error !== undefined && event.error !== null ? event.error : event.message;
         if (isRuntimeExit(what) || finished) {
             return;
         }

@@ -87,9 +87,38 @@ var PageDownloads = (function () {
         return bytes;
     }
 
-    // Downloads `url` whole; resolves to its bytes.
-    async function download(file, url, progress) {
-        return readBody(file, await fetchFile(file, url), progress, true);
+    // Downloads `url` whole; resolves to its bytes. An XMLHttpRequest rather than a fetch: reading a
+    // fetch's body to its end through a stream reader, Chromium now and then reports the request as
+    // aborted at the moment it completes, though every byte arrived.
+    function download(file, url, progress) {
+        return new Promise((resolve, reject) => {
+            const request = new XMLHttpRequest();
+            request.open('GET', url);
+            request.responseType = 'arraybuffer';
+            let total = null;
+            request.onprogress = (event) => {
+                total = event.lengthComputable ? event.total : null;
+                progress(event.loaded, total);
+            };
+            request.onload = () => {
+                if (request.status !== 200) {
+                    const answer = `${request.status} ${request.statusText}`.trim();
+                    reject(new DownloadFailure(file, `could not be downloaded: the server answered "${answer}"`));
+                    return;
+                }
+                const bytes = new Uint8Array(request.response);
+                // A compressed transfer announces the compressed length, which says nothing here.
+                const announced = request.getResponseHeader('Content-Encoding') ? null : total;
+                if (announced !== null && bytes.length !== announced) {
+                    reject(new DownloadFailure(file, `arrived incomplete: ${megabytes(bytes.length)} of ${megabytes(announced)}`));
+                    return;
+                }
+                resolve(bytes);
+            };
+            request.onerror = () => reject(new DownloadFailure(file, 'stopped arriving: the connection failed or was cut'));
+            request.onabort = request.onerror;
+            request.send();
+        });
     }
 
     // Instantiates the WebAssembly module that `response` (a promise of fetchFile's answer) brings,

@@ -141,16 +141,36 @@ const cases = [
             assert.equal(await page.evaluate(() => window.Module.audioContext ?? null), null, 'the sound output is still open');
         },
     },
+    {
+        name: 'a crash mid-demo says that the demo stopped because of an error, and why; the music stops',
+        crashes: true,
+        async expect({ page }) {
+            await startDemo(page);
+            await waitForDemoTime(page, 1);
+            // The page's hook for presented frames runs inside the demo's frame: a fault there
+            // unwinds the whole program, as any fault of its own would. Set by a script of the
+            // page's own origin: browsers hide the errors of injected scripts from the page.
+            await page.addScriptTag({
+                content: "Module.onFramePresented = () => { throw new Error('a fault made by the test'); };",
+            });
+            const shown = await waitForPanel(page, 20000);
+            assert.equal(shown.text, 'The demo stopped because of an error: a fault made by the test');
+            assert.ok(shown.playAgain, 'no "Play again"');
+            assert.equal(await page.evaluate(() => window.Module.audioContext ?? null), null, 'the sound output is still open');
+        },
+    },
 ];
 
-for (const { name, prepare, faults = {}, expect } of cases) {
+for (const { name, prepare, faults = {}, crashes = false, expect } of cases) {
     test(name, () => withWebBuild(async ({ browser, server }) => {
         for (const [file, fault] of Object.entries(faults)) {
             server.faults.set(file, fault);
         }
         const { page, problems } = await openPage(browser, server.url, { prepare });
         await expect({ page, server });
-        // The page's own script never fails, whatever the case: only the faults' requests may.
-        assert.deepEqual(problems.filter((problem) => problem.startsWith('uncaught')), []);
+        // The page's own script never fails, whatever the case: only the faults' requests may, and
+        // the program where the case makes it crash.
+        const uncaught = problems.filter((problem) => problem.startsWith('uncaught'));
+        assert.equal(uncaught.length, crashes ? 1 : 0, uncaught.join('\n'));
     }));
 }

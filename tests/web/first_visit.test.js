@@ -61,9 +61,7 @@ for (const { name, compress, limit } of servings) {
             await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
             await page.click('#config-demo');
             await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 0, { timeout: 60000, polling: 50 });
-            // DevTools' throttling reports a large download as aborted the moment it completes,
-            // though every byte arrived (the demo just started from them); nothing else may fail.
-            assert.deepEqual(problems.filter((problem) => !/orvane-alpha\.zip \(net::ERR_ABORTED\)/.test(problem)), []);
+            assert.deepEqual(problems, []);
         }, { compress }));
 }
 
