@@ -23,9 +23,13 @@ endforeach()
 # by the page beside the module and copied into its memory) and the unpacked content fit in the
 # initial memory. The archive's reader needs the program's path in the file system
 # (web_program_path.pre.js).
+# The libraries (the shader compilers, the MP3 decoder, the archive reader) never wait and call
+# nothing that does, so their functions are left as they are (web_asyncify_remove.json): a quarter
+# of the module less to download and compile, and less to run in the shader compilation.
 set(DEMO_WEB_LINK_OPTIONS
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
+    -sASYNCIFY_REMOVE=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json
     -sMIN_WEBGL_VERSION=2
     -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1
@@ -45,7 +49,7 @@ foreach(exe demo demo-debug)
     target_link_libraries(${exe} PRIVATE demo_core)
     target_link_options(${exe} PRIVATE ${DEMO_WEB_LINK_OPTIONS})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-                          LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js)
+                          LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js;${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json")
 endforeach()
 target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
 target_compile_definitions(demo-debug PRIVATE
