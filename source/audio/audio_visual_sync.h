@@ -39,7 +39,8 @@ public:
     // this frame's step and are added to the demo time; otherwise the step is 0.
     void AdvanceClock();
     // Demo time less the position of the music being heard now, in seconds; not a number while no
-    // music plays (none loaded, not started, paused, not heard yet or past its end).
+    // music plays (none loaded, not started, paused, not heard yet or past its end) and while the
+    // output's count of what it played cannot be believed (the clock then runs on the timer).
     double AudibleOffset() const;
 
     audio::StreamHandle m_stream = 0;

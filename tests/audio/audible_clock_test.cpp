@@ -51,6 +51,8 @@ public:
         m_device.credits = 0;
         m_device.heard = 0;
         m_device.latencyFrames = static_cast<std::uint64_t>(output.latencySeconds * kRate);
+        // It pulls a period whenever what it holds falls below its latency.
+        m_device.heldAtMost = m_device.latencyFrames + m_device.periodFrames;
         EXPECT_TRUE(audio::Init(output.realTime ? audio::kDefaultDevice : audio::kOfflineDevice,
                                 kMusicOutputRate));
         std::string error;
@@ -71,6 +73,10 @@ public:
 
     AudioVisualSync& Sync() { return *m_sync; }
 
+    // From now on the device plays on but its count of what it played stands still (a position
+    // call that fails, a driver that stalls its counter), until the count is let go again.
+    void FreezeCount(bool frozen) { m_countFrozen = frozen; }
+
     // One frame: time passes, the device plays and pulls what keeps its latency filled, the clock
     // advances. Checks the step and, once the music is heard, the offset.
     void Frame() {
@@ -83,7 +89,9 @@ public:
                 m_device.Grant(1);
                 m_device.pulled.WaitFor(pulled + 1);
             }
-            m_device.heard = static_cast<std::int64_t>(heard);
+            if (!m_countFrozen) {
+                m_device.heard = static_cast<std::int64_t>(heard);
+            }
         } else {
             while (m_pulled < heard) {
                 std::vector<std::int16_t> samples(2 * 441);
@@ -124,6 +132,7 @@ private:
     PullingDevice::Control m_device;
     audio::ScopedOutputDeviceOpener m_opener;
     double m_deviceFrames = 0.0;
+    bool m_countFrozen = false;
     std::uint64_t m_pulled = 0;
     std::string m_archive;
     std::unique_ptr<AudioVisualSync> m_sync;
@@ -168,6 +177,44 @@ TEST(AudibleClock, StaysWithin10MillisecondsOfTheMusicHeard) {
         }
         run.RunAndCheck(0.0, "at 59 s");
         EXPECT_NEAR(sync.m_demoTime, 59.0, 0.05);
+    }
+}
+
+// A device that plays on while its count of what it played does not move, from the start or from
+// the middle of the minute: the count is not believed and the clock runs on the timer, as without a
+// device, instead of waiting after a start for as long as the count has stood still (and then
+// trailing the music by that much), or leaning towards a position that is not heard.
+TEST(AudibleClock, ACountThatDoesNotMoveLeavesTheClockOnTheTimer) {
+    const Output output{"waveOut's four blocks", true, 4 * 1024 / kRate, 0.0};
+    {
+        SCOPED_TRACE("a count that never moves");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        run.FreezeCount(true);
+        run.Frames(5.0); // the device has played silence since the dialog
+        sync.PlayFrom(0.0);
+        run.Frames(1.0);
+        EXPECT_NEAR(sync.m_demoTime, 1.0, 0.02) << "the clock starts at once";
+        EXPECT_TRUE(std::isnan(sync.AudibleOffset()));
+        run.Frames(10.0);
+        EXPECT_NEAR(sync.m_demoTime, 11.0, 0.02) << "on the timer";
+    }
+    {
+        SCOPED_TRACE("a count that stalls mid-minute");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        run.RunAndCheck(20.0, "before the stall");
+        const double before = sync.m_demoTime;
+        run.FreezeCount(true);
+        run.Frames(5.0);
+        EXPECT_NEAR(sync.m_demoTime - before, 5.0, 0.01) << "on the timer, without leaning";
+        EXPECT_TRUE(std::isnan(sync.AudibleOffset()));
+        sync.PlayFrom(40.0); // a seek key while the count stands still
+        run.Frames(0.5);
+        EXPECT_NEAR(sync.m_demoTime, 40.5, 0.02) << "the clock goes on at once";
+        run.FreezeCount(false);
+        run.RunAndCheck(2.0, "once the count moves again");
     }
 }
 
