@@ -135,12 +135,24 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
     if (!CreateLine(*m_lightLine, device, context, font, "star", 10, h - 40, kGreen, w, h)) {
         return false;
     }
+    // The timing lines are extras beside the five: when they cannot be made, the five show alone.
     m_syncLine = std::make_unique<HudLine>();
-    if (!CreateLine(*m_syncLine, device, context, font, "", 20, kSyncLineY, kSyncColour, w, h)) {
-        return false;
-    }
     m_frameTimesLine = std::make_unique<HudLine>();
-    return CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h);
+    if (!CreateLine(*m_syncLine, device, context, font, "", 20, kSyncLineY, kSyncColour, w, h) ||
+        !CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h)) {
+        DropTimingLines();
+    }
+    return true;
+}
+
+void HudText::DropTimingLines() {
+    m_showTimingLines = false;
+    for (std::unique_ptr<HudLine>* line : {&m_syncLine, &m_frameTimesLine}) {
+        if (*line != nullptr) {
+            (*line)->Release();
+            line->reset();
+        }
+    }
 }
 
 bool HudText::UpdateTimingLines() {
@@ -233,7 +245,11 @@ bool HudText::Update(float frameTime, float demoTime) {
     if (!UpdateLine(*m_titleLine, context, font, SceneTitle(), width / 2 - 100, 20, kTitleColour)) {
         return false;
     }
-    return !m_showTimingLines || UpdateTimingLines();
+    if (m_showTimingLines && !UpdateTimingLines()) {
+        // Only the extras failed: they go, and the five lines, all rewritten, keep showing.
+        DropTimingLines();
+    }
+    return true;
 }
 
 bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {
