@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +69,21 @@ bool CreateLine(HudLine& line, gpu::Device* device, gpu::DeviceContext* context,
 }
 
 } // namespace
+
+std::string MusicOffsetText(double offsetSeconds) {
+    if (std::isnan(offsetSeconds)) {
+        return "music offset: -";
+    }
+    const double milliseconds = offsetSeconds * 1000.0;
+    char text[64];
+    // A figure that shows as 0.0 has no side: no sign, whichever side of zero it lies.
+    if (std::abs(milliseconds) < 0.05) {
+        std::snprintf(text, sizeof text, "music offset: 0.0 ms");
+    } else {
+        std::snprintf(text, sizeof text, "music offset: %+.1f ms", milliseconds);
+    }
+    return text;
+}
 
 HudText::HudText() {
     std::snprintf(m_lightText.data(), m_lightText.size(), "%s", kInitialLightText);
@@ -158,13 +174,8 @@ void HudText::DropTimingLines() {
 bool HudText::UpdateTimingLines() {
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
     char text[kHudLineMaxLength + 1];
-    const double offset = m_application->m_avSync.AudibleOffset();
-    if (offset == offset) {
-        std::snprintf(text, sizeof text, "music offset: %+.1f ms", offset * 1000.0);
-    } else {
-        std::snprintf(text, sizeof text, "music offset: -");
-    }
-    if (!UpdateLine(*m_syncLine, context, *m_font, text, 20, kSyncLineY, kSyncColour)) {
+    if (!UpdateLine(*m_syncLine, context, *m_font, MusicOffsetText(m_application->m_avSync.AudibleOffset()), 20,
+                    kSyncLineY, kSyncColour)) {
         return false;
     }
     // Missed refreshes only mean something when presents wait for the refresh.

@@ -87,6 +87,10 @@ private:
 // did (for tests).
 void ResetOverlayPassReports();
 
+// The music offset line's text for an offset in seconds (the demo clock less the music heard):
+// milliseconds with their sign and one decimal, "-" for no offset (not a number).
+std::string MusicOffsetText(double offsetSeconds);
+
 // The highest frame rate the overlay shows; faster rates show as this.
 inline constexpr std::int32_t kHudMaxShownFps = 99999;
 // The longest scene title the overlay shows, in characters.

@@ -384,6 +384,26 @@ TEST_F(HudTextUpdate, TimingLinesShowTheMusicOffsetAndTheLastSecondsFrameTimes) 
     }
 }
 
+// The clock ahead of the music is a positive offset, behind it a negative one.
+TEST(MusicOffsetText, SignedMillisecondsWithOneDecimalAndADashForNone) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0.0123, "music offset: +12.3 ms"},
+        {-0.0045, "music offset: -4.5 ms"},
+        {0.0, "music offset: 0.0 ms"},
+        {-0.0, "music offset: 0.0 ms"},
+        {-0.00004, "music offset: 0.0 ms"}, // shows as zero: no sign
+        {0.00006, "music offset: +0.1 ms"},
+        {-1.5, "music offset: -1500.0 ms"},
+        {std::nan(""), "music offset: -"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MusicOffsetText(c.seconds), c.text) << c.seconds;
+    }
+}
+
 TEST_F(HudTextUpdate, WithoutTimingLinesTheyKeepTheirFirstEmptyTexts) {
     ASSERT_TRUE(CreateOverlay());
     HudText& hud = *m_application.m_hudText;

@@ -76,12 +76,17 @@ public:
     // From now on the device plays on but its count of what it played stands still (a position
     // call that fails, a driver that stalls its counter), until the count is let go again.
     void FreezeCount(bool frozen) { m_countFrozen = frozen; }
+    // From now on the device neither plays nor asks for samples (it fell silent, its driver
+    // stalled), until it plays again from where it stopped.
+    void Silence(bool silent) { m_silent = silent; }
 
     // One frame: time passes, the device plays and pulls what keeps its latency filled, the clock
     // advances. Checks the step and, once the music is heard, the offset.
     void Frame() {
         m_now += kFrameNanoseconds;
-        m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+        if (!m_silent) {
+            m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+        }
         const auto heard = static_cast<std::uint64_t>(m_deviceFrames);
         if (m_output.realTime) {
             while (m_device.filled.load() < heard + m_device.latencyFrames) {
@@ -133,6 +138,7 @@ private:
     audio::ScopedOutputDeviceOpener m_opener;
     double m_deviceFrames = 0.0;
     bool m_countFrozen = false;
+    bool m_silent = false;
     std::uint64_t m_pulled = 0;
     std::string m_archive;
     std::unique_ptr<AudioVisualSync> m_sync;
@@ -215,6 +221,40 @@ TEST(AudibleClock, ACountThatDoesNotMoveLeavesTheClockOnTheTimer) {
         EXPECT_NEAR(sync.m_demoTime, 40.5, 0.02) << "the clock goes on at once";
         run.FreezeCount(false);
         run.RunAndCheck(2.0, "once the count moves again");
+    }
+}
+
+// A device that falls silent and then plays again from where it stopped. A silence shorter than a
+// second is drift to the clock: it leans back to the music, never jumping. A longer one is sound
+// that is not there: past the 1 s limit the clock leaves the offset alone and runs on the timer,
+// ahead of the music from then on, instead of crawling for many seconds to meet it.
+TEST(AudibleClock, OffsetsBeyondOneSecondAreLeftAloneAndSmallerOnesCorrected) {
+    const Output output{"half a second of latency", true, 0.5, 0.0};
+    const struct {
+        double silentSeconds;
+        bool corrected;
+    } cases[] = {{0.4, true}, {3.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.silentSeconds << " s of silence");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        run.RunAndCheck(2.0, "before the silence");
+        run.Silence(true);
+        run.Frames(c.silentSeconds);
+        run.Silence(false);
+        if (c.corrected) {
+            // A tenth of a step at most: 0.4 s takes about 4 s of leaning.
+            run.RunAndCheck(6.0, "after leaning back to the music");
+        } else {
+            run.Frames(1.0);
+            const double offset = sync.AudibleOffset();
+            EXPECT_GT(offset, 1.0);
+            const double before = sync.m_demoTime;
+            run.Frames(5.0);
+            EXPECT_NEAR(sync.m_demoTime - before, 5.0, 1e-3) << "on the timer";
+            EXPECT_NEAR(sync.AudibleOffset(), offset, 1e-3) << "the offset left as it was";
+        }
     }
 }
 
