@@ -132,6 +132,9 @@ TEST_F(DdsTextureTest, GivesEachFailingFileItsResultCodeAndLeavesTheSlotEmpty) {
 // the start-up's handler reports it either way. A second load then succeeds.
 TEST_F(DdsTextureTest, AnAllocationFailureOfTheReadReachesTheCallerOnEitherThread) {
     MountFiles({{"dat/skybox03.dds", SolidBc7Cube(64, 7)}});
+    if (!testing_support::FailingArrayAllocations::Available()) {
+        GTEST_SKIP() << "the allocator cannot be replaced in this build";
+    }
     using testing_support::FailingThreads;
     const struct {
         const char* name;

@@ -101,6 +101,9 @@ TEST(BlockDecodeQueue, EndsWithImagesNotTaken) {
 TEST(BlockDecodeQueue, AWorkersAllocationFailureReachesTheWaitingCaller) {
     const Level level = MakeLevel(Format::BC1_UNorm, 256, 256, 11);
     std::vector<gpu::BlockDecodeQueue::Image> images(4, {level.format, level.blocks.data(), 256, 256});
+    if (!testing_support::FailingArrayAllocations::Available()) {
+        GTEST_SKIP() << "the allocator cannot be replaced in this build";
+    }
     testing_support::FailingArrayAllocations failing(1024, testing_support::FailingThreads::OtherThanTheCreator);
     gpu::BlockDecodeQueue queue(images);
     // The workers start at once; this thread takes no run until one of them has failed.

@@ -29,6 +29,13 @@ bool ShouldFail(std::size_t size) {
 
 } // namespace
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FAILING_ALLOCATIONS_UNAVAILABLE 1
+#endif
+#endif
+
+#ifndef FAILING_ALLOCATIONS_UNAVAILABLE
 // Plain operator new beneath, so the library's operator delete[] frees it.
 void* operator new[](std::size_t size) {
     if (ShouldFail(size)) {
@@ -36,8 +43,19 @@ void* operator new[](std::size_t size) {
     }
     return ::operator new(size);
 }
+#endif
 
 namespace testing_support {
+
+bool FailingArrayAllocations::Available() {
+#ifdef FAILING_ALLOCATIONS_UNAVAILABLE
+    // ThreadSanitizer's run-time library defines operator new[] itself and allows no other.
+    static_cast<void>(&ShouldFail);
+    return false;
+#else
+    return true;
+#endif
+}
 
 FailingArrayAllocations::FailingArrayAllocations(std::size_t bytes, FailingThreads threads) {
     g_failures = 0;

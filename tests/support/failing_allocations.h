@@ -19,6 +19,9 @@ public:
     FailingArrayAllocations(const FailingArrayAllocations&) = delete;
     FailingArrayAllocations& operator=(const FailingArrayAllocations&) = delete;
 
+    // False where the allocator cannot be replaced (under ThreadSanitizer): nothing then fails.
+    static bool Available();
+
     // How many allocations have failed so far, and whether one failed on the creating thread.
     int Failures() const;
     bool FailedOnTheCreator() const;
