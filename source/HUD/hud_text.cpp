@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +69,21 @@ bool CreateLine(HudLine& line, gpu::Device* device, gpu::DeviceContext* context,
 }
 
 } // namespace
+
+std::string MusicOffsetText(double offsetSeconds) {
+    if (std::isnan(offsetSeconds)) {
+        return "music offset: -";
+    }
+    const double milliseconds = offsetSeconds * 1000.0;
+    char text[64];
+    // A figure that shows as 0.0 has no side: no sign, whichever side of zero it lies.
+    if (std::abs(milliseconds) < 0.05) {
+        std::snprintf(text, sizeof text, "music offset: 0.0 ms");
+    } else {
+        std::snprintf(text, sizeof text, "music offset: %+.1f ms", milliseconds);
+    }
+    return text;
+}
 
 HudText::HudText() {
     std::snprintf(m_lightText.data(), m_lightText.size(), "%s", kInitialLightText);
@@ -135,24 +151,31 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
     if (!CreateLine(*m_lightLine, device, context, font, "star", 10, h - 40, kGreen, w, h)) {
         return false;
     }
+    // The timing lines are extras beside the five: when they cannot be made, the five show alone.
     m_syncLine = std::make_unique<HudLine>();
-    if (!CreateLine(*m_syncLine, device, context, font, "", 20, kSyncLineY, kSyncColour, w, h)) {
-        return false;
-    }
     m_frameTimesLine = std::make_unique<HudLine>();
-    return CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h);
+    if (!CreateLine(*m_syncLine, device, context, font, "", 20, kSyncLineY, kSyncColour, w, h) ||
+        !CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h)) {
+        DropTimingLines();
+    }
+    return true;
+}
+
+void HudText::DropTimingLines() {
+    m_showTimingLines = false;
+    for (std::unique_ptr<HudLine>* line : {&m_syncLine, &m_frameTimesLine}) {
+        if (*line != nullptr) {
+            (*line)->Release();
+            line->reset();
+        }
+    }
 }
 
 bool HudText::UpdateTimingLines() {
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
     char text[kHudLineMaxLength + 1];
-    const double offset = m_application->m_avSync.AudibleOffset();
-    if (offset == offset) {
-        std::snprintf(text, sizeof text, "music offset: %+.1f ms", offset * 1000.0);
-    } else {
-        std::snprintf(text, sizeof text, "music offset: -");
-    }
-    if (!UpdateLine(*m_syncLine, context, *m_font, text, 20, kSyncLineY, kSyncColour)) {
+    if (!UpdateLine(*m_syncLine, context, *m_font, MusicOffsetText(m_application->m_avSync.AudibleOffset()), 20,
+                    kSyncLineY, kSyncColour)) {
         return false;
     }
     // Missed refreshes only mean something when presents wait for the refresh.
@@ -233,7 +256,11 @@ bool HudText::Update(float frameTime, float demoTime) {
     if (!UpdateLine(*m_titleLine, context, font, SceneTitle(), width / 2 - 100, 20, kTitleColour)) {
         return false;
     }
-    return !m_showTimingLines || UpdateTimingLines();
+    if (m_showTimingLines && !UpdateTimingLines()) {
+        // Only the extras failed: they go, and the five lines, all rewritten, keep showing.
+        DropTimingLines();
+    }
+    return true;
 }
 
 bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {

@@ -16,7 +16,8 @@
 class Application;
 
 // The debug overlay: five lines of text over the finished scene, with the frame rate, the scene's
-// name, the light direction, the pause state and the demo time. Exists only in builds with the
+// name, the light direction, the pause state and the demo time, and two of our own under the frame
+// rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
 // overlay switch on; the application creates it after the scenes and runs it every frame in its
 // overlay pass, after the scene and before the fade.
 class HudText {
@@ -32,8 +33,9 @@ public:
     bool Create(int screenWidth, int screenHeight, platform::WindowHandle window);
 
     // Rewrites the lines for this frame: the frame rate (only when it changed), the demo time, the
-    // light direction (every half second), the pause state and the scene title. False at the
-    // first line that cannot be rewritten; later lines keep their previous text.
+    // light direction (every half second), the pause state and the scene title, then the timing
+    // lines. False at the first of the five lines that cannot be rewritten; later lines keep their
+    // previous text. Timing lines that cannot be rewritten are dropped, the five stay.
     bool Update(float frameTime, float demoTime);
 
     // Draws the lines with the font shader and the bound blend and depth states. False when the
@@ -56,7 +58,8 @@ public:
     std::unique_ptr<HudLine> m_timeLine;
     std::unique_ptr<HudLine> m_lightLine;
     // Under the frame rate: the demo clock against the music heard, and the frame times of the
-    // last second. Off in captures, whose pictures keep the five lines only.
+    // last second. Off in captures, whose pictures keep the five lines only, and dropped (null)
+    // when they cannot be made or rewritten: they never take the five lines with them.
     std::unique_ptr<HudLine> m_syncLine;
     std::unique_ptr<HudLine> m_frameTimesLine;
     bool m_showTimingLines = true;
@@ -75,6 +78,7 @@ private:
     std::string SceneTitle() const;
     Float3 LightDirection() const;
     bool UpdateTimingLines();
+    void DropTimingLines();
 
     bool m_ready = false;
 };
@@ -82,6 +86,10 @@ private:
 // The overlay pass reports a missing no-depth-write state once per process; this forgets that it
 // did (for tests).
 void ResetOverlayPassReports();
+
+// The music offset line's text for an offset in seconds (the demo clock less the music heard):
+// milliseconds with their sign and one decimal, "-" for no offset (not a number).
+std::string MusicOffsetText(double offsetSeconds);
 
 // The highest frame rate the overlay shows; faster rates show as this.
 inline constexpr std::int32_t kHudMaxShownFps = 99999;

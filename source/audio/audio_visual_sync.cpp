@@ -90,7 +90,8 @@ void AudioVisualSync::ResumeWhenHeard() {
     if (m_stream == 0 || m_paused || !FollowsOutput()) {
         return;
     }
-    // The music from here is mixed next, after everything the output already holds.
+    // The music from here is mixed next, after everything the output already holds: at most what
+    // the device can hold, and nothing to wait for when its count of what it played is not known.
     const double latency = audio::OutputLatency();
     if (latency > 0.0) {
         m_lastTick += static_cast<std::int64_t>(std::llround(latency * 1e9));
@@ -179,7 +180,7 @@ bool AudioVisualSync::FollowsOutput() {
 
 double AudioVisualSync::AudibleOffset() const {
     if (!m_started || m_paused || m_waitingToBeHeard || m_stream == 0 ||
-        audio::GetState(m_stream) != audio::StreamState::Playing) {
+        audio::GetState(m_stream) != audio::StreamState::Playing || !audio::KnowsWhatIsHeard()) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     return m_demoTime - audio::BytesToSeconds(m_stream, audio::GetAudiblePosition(m_stream));

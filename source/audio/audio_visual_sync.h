@@ -16,9 +16,10 @@ inline constexpr std::uint32_t kMusicOutputRate = 44100;
 //
 // The clock follows what is heard, not what is handed to the output: on a real-time output it starts,
 // and after a seek, restart or resume goes on, only once the first sample of the music from there
-// is heard (the output's latency later), and each frame it leans gently towards the audible
-// position of the music, so that the device's clock and the timer cannot drift apart. On the
-// offline output nothing is heard late and the clock is the timer alone.
+// is heard (the output's latency later, never longer than the device can hold), and each frame it
+// leans gently towards the audible position of the music, so that the device's clock and the timer
+// cannot drift apart. On the offline output nothing is heard late and the clock is the timer alone;
+// so it is while the output's count of what it played cannot be believed.
 class AudioVisualSync {
 public:
     AudioVisualSync();
@@ -35,11 +36,15 @@ public:
     void Restart();
     // Pauses or resumes clock and music together; nothing before the music has started.
     void TogglePause();
-    // The per-frame clock advance: while running, the whole microseconds since the last tick become
-    // this frame's step and are added to the demo time; otherwise the step is 0.
+    // The per-frame clock advance: while running, the time since the last tick, truncated to whole
+    // microseconds, is this frame's step; following a real-time output it is first leaned towards
+    // the music heard (by at most kClockCorrectionShare of it, and only for offsets up to
+    // kLargestCorrectedOffset), and it is 0 until the music from the last start is heard. The step
+    // is added to the demo time; when not running it is 0.
     void AdvanceClock();
     // Demo time less the position of the music being heard now, in seconds; not a number while no
-    // music plays (none loaded, not started, paused, not heard yet or past its end).
+    // music plays (none loaded, not started, paused, not heard yet or past its end) and while the
+    // output's count of what it played cannot be believed (the clock then runs on the timer).
     double AudibleOffset() const;
 
     audio::StreamHandle m_stream = 0;

@@ -37,6 +37,14 @@ public:
     // from the device's played position where the platform gives one, estimated where it does not.
     // Never more than the frames filled, never less than it said before. Callable from any thread.
     virtual std::uint64_t FramesHeard() = 0;
+
+    // The most frames the device holds filled but not yet heard: its buffers, with the steps its
+    // played position moves in. A heard count further behind than this is not to be believed (a
+    // position that fails, stalls or counts in another unit). Outputs whose buffering is the
+    // system's own and not known to us keep the default, more than any of ours holds.
+    virtual std::uint64_t FramesHeldAtMost() const { return kFramesHeldByUnknownOutputs; }
+
+    static constexpr std::uint64_t kFramesHeldByUnknownOutputs = 32 * kDevicePeriodFrames;
 };
 
 } // namespace audio

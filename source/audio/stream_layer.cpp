@@ -202,13 +202,21 @@ bool WithStream(StreamHandle stream, Action action) {
     return found != nullptr && action(*found);
 }
 
-// The output frames heard so far. Called with `control` held.
-std::uint64_t FramesHeardLocked(Output& output) {
+// The output frames heard so far; nothing when the device's count cannot be right. A device asks
+// for samples only when it has room for them, so it never holds more than FramesHeldAtMost: a count
+// further behind the frames handed out than that is one that stopped moving while the device kept
+// playing, or one in another unit. Believing it would make the clock wait, after a start, for as long
+// as the count has been wrong. Called with `control` held.
+std::optional<std::uint64_t> FramesHeardLocked(Output& output) {
     if (output.device == nullptr) {
         // The offline output is heard as it is pulled.
         return output.handedFrames;
     }
-    return std::min(output.device->FramesHeard(), output.handedFrames);
+    const std::uint64_t heard = std::min(output.device->FramesHeard(), output.handedFrames);
+    if (output.handedFrames - heard > output.device->FramesHeldAtMost()) {
+        return std::nullopt;
+    }
+    return heard;
 }
 
 } // namespace
@@ -423,7 +431,7 @@ std::uint64_t GetAudiblePosition(StreamHandle stream) {
         return 0;
     }
     const std::uint64_t current = found->seekTo.value_or(found->position);
-    return found->history.StreamFrameAt(FramesHeardLocked(output), current) * kFrameBytes;
+    return found->history.StreamFrameAt(FramesHeardLocked(output).value_or(output.handedFrames), current) * kFrameBytes;
 }
 
 double OutputLatency() {
@@ -432,7 +440,14 @@ double OutputLatency() {
     if (!output.initialised) {
         return 0.0;
     }
-    return static_cast<double>(output.handedFrames - FramesHeardLocked(output)) / static_cast<double>(output.rate);
+    const std::uint64_t heard = FramesHeardLocked(output).value_or(output.handedFrames);
+    return static_cast<double>(output.handedFrames - heard) / static_cast<double>(output.rate);
+}
+
+bool KnowsWhatIsHeard() {
+    Output& output = TheOutput();
+    std::lock_guard lock(output.control);
+    return output.initialised && FramesHeardLocked(output).has_value();
 }
 
 bool PlaysInRealTime() {

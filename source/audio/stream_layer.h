@@ -69,11 +69,16 @@ std::uint64_t GetLength(StreamHandle stream);
 
 // The byte position of the sample of the stream that is being heard now: what the output played
 // out of everything it was handed. When the output has played all of it (always, on the offline
-// device) this is GetPosition. 0 without a stream.
+// device) this is GetPosition, and so it is while what is heard is not known. 0 without a stream.
 std::uint64_t GetAudiblePosition(StreamHandle stream);
 // Seconds between a sample being mixed now and its being heard: what the output holds that has not
-// been played yet. 0 on the offline device and when the layer is not initialised.
+// been played yet, never more than the device can hold. 0 on the offline device, when the layer is
+// not initialised and while what is heard is not known.
 double OutputLatency();
+// Whether the device's count of what it played can be believed now: false when it lags what the
+// device was handed by more than the device can hold (a count that stopped moving, or counts in
+// another unit), and when the layer is not initialised. Always true on the offline device.
+bool KnowsWhatIsHeard();
 // Whether the output plays on a device in real time (not the offline device, not uninitialised).
 bool PlaysInRealTime();
 

@@ -117,14 +117,30 @@ void BlockDecodeQueue::DecodeOrWait(std::unique_lock<std::mutex>& lock) {
 
 void BlockDecodeQueue::Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop && m_nextRun != m_runs.size()) {
-        DecodeOrWait(lock);
+    try {
+        while (!m_stop && m_nextRun != m_runs.size()) {
+            DecodeOrWait(lock);
+        }
+    } catch (...) {
+        // Leaving the thread with it would end the process: the waiting caller gets it instead.
+        if (!lock.owns_lock()) {
+            lock.lock();
+        }
+        if (!m_failure) {
+            m_failure = std::current_exception();
+        }
+        m_stop = true;
+        lock.unlock();
+        m_changed.notify_all();
     }
 }
 
 const std::uint8_t* BlockDecodeQueue::Wait(std::size_t index) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (m_runsLeft[index] != 0) {
+        if (m_failure) {
+            std::rethrow_exception(m_failure);
+        }
         DecodeOrWait(lock);
     }
     return m_texels[index].get();

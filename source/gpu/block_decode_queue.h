@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,8 @@ public:
 
     // The decoded texels of image `index` (DecodedTexelBytes per texel, tightly packed), decoding
     // on this thread too while it waits. Images are waited for and released in order, each once.
+    // A failure of a worker (no memory for an image) is thrown here, to the caller, as if this
+    // thread had met it: then and for every image not yet whole, as the workers stop at it.
     const std::uint8_t* Wait(std::size_t index);
     // Hands the buffer of image `index` back once the caller is done with its texels.
     void Release(std::size_t index);
@@ -71,6 +74,7 @@ private:
     std::size_t m_released = 0; // images handed back, all below this index
     std::size_t m_aheadBytes = 0; // how far decoding may run ahead of the caller
     bool m_stop = false;
+    std::exception_ptr m_failure; // the first worker's failure; the workers stop at it
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::thread> m_workers;

@@ -1,6 +1,7 @@
 #include "hud_fixture.h"
 
 #include "assets/texture.h"
+#include "render/failing_device.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,63 @@ TEST_F(HudTextCreate, FailuresAreAnnouncedAndThePassIsSkipped) {
         const gpu::Image image = PresentAndRead();
         EXPECT_TRUE(LitBounds(image, {0, 0, 64, 64}).Empty());
         EXPECT_EQ(capture.Messages().size(), c.messages.size());
+    }
+}
+
+// The music offset and frame times lines are ours, beside the five: when the device cannot make
+// their buffers, or one of them cannot be rewritten, the five lines are made, rewritten and drawn
+// all the same, and the two are gone.
+TEST_F(HudTextCreate, TimingLinesThatCannotBeMadeOrRewrittenLeaveTheFiveLines) {
+    using render_test::Creation;
+    using render_test::FailingDevice;
+    // Creates the overlay on a device that refuses buffer number `refused` (0: none); the number of
+    // buffers asked for.
+    const auto createRefusing = [this](int refused) {
+        gpu::Device*& device = m_application.m_graphics->m_device;
+        gpu::Device* const real = device;
+        auto* failing = new FailingDevice(real, Creation::Buffer, refused);
+        device = failing;
+        EXPECT_TRUE(CreateOverlay());
+        device = real;
+        const int calls = failing->Calls(Creation::Buffer);
+        failing->Release();
+        return calls;
+    };
+    const int buffers = createRefusing(0);
+    ASSERT_GE(buffers, 14) << "two buffers for each of the seven lines";
+    struct Case {
+        std::string name;
+        int refusedBuffer; // 0: none refused, the sync line cannot take its text instead
+    };
+    const std::vector<Case> cases = {
+        {"the music offset line's vertex buffer", buffers - 3},
+        {"the music offset line's index buffer", buffers - 2},
+        {"the frame times line's vertex buffer", buffers - 1},
+        {"the frame times line's index buffer", buffers},
+        {"the music offset line cannot be rewritten", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        createRefusing(c.refusedBuffer);
+        HudText& hud = *m_application.m_hudText;
+        ASSERT_TRUE(hud.IsReady());
+        if (c.refusedBuffer == 0) {
+            hud.m_syncLine->m_maxLength = 3; // "music offset: -" no longer fits
+        } else {
+            EXPECT_FALSE(hud.m_showTimingLines);
+        }
+        const gpu::Image image = RenderFrame(0.016f, 1.0f);
+        EXPECT_FALSE(hud.m_showTimingLines);
+        EXPECT_EQ(hud.m_syncLine, nullptr);
+        EXPECT_EQ(hud.m_frameTimesLine, nullptr);
+        EXPECT_EQ(hud.m_timeLine->m_text, "0:01:0");
+        EXPECT_EQ(hud.m_pauseLine->m_text, "pause: off");
+        EXPECT_EQ(hud.m_titleLine->m_text, "Awakening");
+        // The five are drawn (the time line at the bottom), nothing where the two were.
+        EXPECT_FALSE(LitBounds(image, TextRect("0:01:0", m_width / 2 - 100, m_height - 40)).Empty());
+        EXPECT_TRUE(LitBounds(image, {0, 56, m_width, 112}).Empty());
+        EXPECT_TRUE(hud.Update(0.016f, 2.0f)) << "and on the next frame";
     }
 }
 
@@ -323,6 +381,26 @@ TEST_F(HudTextUpdate, TimingLinesShowTheMusicOffsetAndTheLastSecondsFrameTimes) 
         EXPECT_EQ(hud.m_frameTimesLine->m_text, c.frameTimes);
         // No music plays in this application.
         EXPECT_EQ(hud.m_syncLine->m_text, "music offset: -");
+    }
+}
+
+// The clock ahead of the music is a positive offset, behind it a negative one.
+TEST(MusicOffsetText, SignedMillisecondsWithOneDecimalAndADashForNone) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0.0123, "music offset: +12.3 ms"},
+        {-0.0045, "music offset: -4.5 ms"},
+        {0.0, "music offset: 0.0 ms"},
+        {-0.0, "music offset: 0.0 ms"},
+        {-0.00004, "music offset: 0.0 ms"}, // shows as zero: no sign
+        {0.00006, "music offset: +0.1 ms"},
+        {-1.5, "music offset: -1500.0 ms"},
+        {std::nan(""), "music offset: -"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MusicOffsetText(c.seconds), c.text) << c.seconds;
     }
 }
 

@@ -2,8 +2,11 @@
 #include "assets/bc7_blocks.h"
 #include "assets/dds_builder.h"
 #include "assets/dds_texture.h"
+#include "support/failing_allocations.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace {
 
@@ -121,6 +124,42 @@ TEST_F(DdsTextureTest, GivesEachFailingFileItsResultCodeAndLeavesTheSlotEmpty) {
         gpu::ShaderResourceView* aheadView = unread ? nullptr : stale;
         EXPECT_EQ(LoadDdsTexture(m_device, ahead, &aheadView), c.expected) << "ahead " << std::string(c.path, c.path + 16);
         EXPECT_EQ(aheadView, nullptr) << "ahead " << std::string(c.path, c.path + 16);
+    }
+}
+
+// No memory for the file's bytes: the load fails with the allocator's exception on the thread that
+// asked for the texture, whether the file is read there or was read ahead on a thread of its own, so
+// the start-up's handler reports it either way. A second load then succeeds.
+TEST_F(DdsTextureTest, AnAllocationFailureOfTheReadReachesTheCallerOnEitherThread) {
+    MountFiles({{"dat/skybox03.dds", SolidBc7Cube(64, 7)}});
+    if (!testing_support::FailingArrayAllocations::Available()) {
+        GTEST_SKIP() << "the allocator cannot be replaced in this build";
+    }
+    using testing_support::FailingThreads;
+    const struct {
+        const char* name;
+        bool ahead;
+        FailingThreads threads;
+    } cases[] = {
+        {"read by path, on this thread", false, FailingThreads::Any},
+        {"read ahead, on its own thread", true, FailingThreads::OtherThanTheCreator},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gpu::SafeRelease(m_view);
+        {
+            testing_support::FailingArrayAllocations failing(16 * 1024, c.threads);
+            if (c.ahead) {
+                DdsFileAhead ahead(u"dat/skybox03.dds");
+                EXPECT_THROW(LoadDdsTexture(m_device, ahead, &m_view), std::bad_alloc);
+            } else {
+                EXPECT_THROW(Load(u"dat/skybox03.dds"), std::bad_alloc);
+            }
+            EXPECT_EQ(failing.Failures(), 1);
+            EXPECT_EQ(failing.FailedOnTheCreator(), !c.ahead);
+            EXPECT_EQ(m_view, nullptr);
+        }
+        EXPECT_EQ(Load(u"dat/skybox03.dds"), gpu::kOk);
     }
 }
 

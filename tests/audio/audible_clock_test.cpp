@@ -51,6 +51,8 @@ public:
         m_device.credits = 0;
         m_device.heard = 0;
         m_device.latencyFrames = static_cast<std::uint64_t>(output.latencySeconds * kRate);
+        // It pulls a period whenever what it holds falls below its latency.
+        m_device.heldAtMost = m_device.latencyFrames + m_device.periodFrames;
         EXPECT_TRUE(audio::Init(output.realTime ? audio::kDefaultDevice : audio::kOfflineDevice,
                                 kMusicOutputRate));
         std::string error;
@@ -71,11 +73,20 @@ public:
 
     AudioVisualSync& Sync() { return *m_sync; }
 
+    // From now on the device plays on but its count of what it played stands still (a position
+    // call that fails, a driver that stalls its counter), until the count is let go again.
+    void FreezeCount(bool frozen) { m_countFrozen = frozen; }
+    // From now on the device neither plays nor asks for samples (it fell silent, its driver
+    // stalled), until it plays again from where it stopped.
+    void Silence(bool silent) { m_silent = silent; }
+
     // One frame: time passes, the device plays and pulls what keeps its latency filled, the clock
     // advances. Checks the step and, once the music is heard, the offset.
     void Frame() {
         m_now += kFrameNanoseconds;
-        m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+        if (!m_silent) {
+            m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+        }
         const auto heard = static_cast<std::uint64_t>(m_deviceFrames);
         if (m_output.realTime) {
             while (m_device.filled.load() < heard + m_device.latencyFrames) {
@@ -83,7 +94,9 @@ public:
                 m_device.Grant(1);
                 m_device.pulled.WaitFor(pulled + 1);
             }
-            m_device.heard = static_cast<std::int64_t>(heard);
+            if (!m_countFrozen) {
+                m_device.heard = static_cast<std::int64_t>(heard);
+            }
         } else {
             while (m_pulled < heard) {
                 std::vector<std::int16_t> samples(2 * 441);
@@ -124,6 +137,8 @@ private:
     PullingDevice::Control m_device;
     audio::ScopedOutputDeviceOpener m_opener;
     double m_deviceFrames = 0.0;
+    bool m_countFrozen = false;
+    bool m_silent = false;
     std::uint64_t m_pulled = 0;
     std::string m_archive;
     std::unique_ptr<AudioVisualSync> m_sync;
@@ -168,6 +183,78 @@ TEST(AudibleClock, StaysWithin10MillisecondsOfTheMusicHeard) {
         }
         run.RunAndCheck(0.0, "at 59 s");
         EXPECT_NEAR(sync.m_demoTime, 59.0, 0.05);
+    }
+}
+
+// A device that plays on while its count of what it played does not move, from the start or from
+// the middle of the minute: the count is not believed and the clock runs on the timer, as without a
+// device, instead of waiting after a start for as long as the count has stood still (and then
+// trailing the music by that much), or leaning towards a position that is not heard.
+TEST(AudibleClock, ACountThatDoesNotMoveLeavesTheClockOnTheTimer) {
+    const Output output{"waveOut's four blocks", true, 4 * 1024 / kRate, 0.0};
+    {
+        SCOPED_TRACE("a count that never moves");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        run.FreezeCount(true);
+        run.Frames(5.0); // the device has played silence since the dialog
+        sync.PlayFrom(0.0);
+        run.Frames(1.0);
+        EXPECT_NEAR(sync.m_demoTime, 1.0, 0.02) << "the clock starts at once";
+        EXPECT_TRUE(std::isnan(sync.AudibleOffset()));
+        run.Frames(10.0);
+        EXPECT_NEAR(sync.m_demoTime, 11.0, 0.02) << "on the timer";
+    }
+    {
+        SCOPED_TRACE("a count that stalls mid-minute");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        run.RunAndCheck(20.0, "before the stall");
+        const double before = sync.m_demoTime;
+        run.FreezeCount(true);
+        run.Frames(5.0);
+        EXPECT_NEAR(sync.m_demoTime - before, 5.0, 0.01) << "on the timer, without leaning";
+        EXPECT_TRUE(std::isnan(sync.AudibleOffset()));
+        sync.PlayFrom(40.0); // a seek key while the count stands still
+        run.Frames(0.5);
+        EXPECT_NEAR(sync.m_demoTime, 40.5, 0.02) << "the clock goes on at once";
+        run.FreezeCount(false);
+        run.RunAndCheck(2.0, "once the count moves again");
+    }
+}
+
+// A device that falls silent and then plays again from where it stopped. A silence shorter than a
+// second is drift to the clock: it leans back to the music, never jumping. A longer one is sound
+// that is not there: past the 1 s limit the clock leaves the offset alone and runs on the timer,
+// ahead of the music from then on, instead of crawling for many seconds to meet it.
+TEST(AudibleClock, OffsetsBeyondOneSecondAreLeftAloneAndSmallerOnesCorrected) {
+    const Output output{"half a second of latency", true, 0.5, 0.0};
+    const struct {
+        double silentSeconds;
+        bool corrected;
+    } cases[] = {{0.4, true}, {3.0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.silentSeconds << " s of silence");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        run.RunAndCheck(2.0, "before the silence");
+        run.Silence(true);
+        run.Frames(c.silentSeconds);
+        run.Silence(false);
+        if (c.corrected) {
+            // A tenth of a step at most: 0.4 s takes about 4 s of leaning.
+            run.RunAndCheck(6.0, "after leaning back to the music");
+        } else {
+            run.Frames(1.0);
+            const double offset = sync.AudibleOffset();
+            EXPECT_GT(offset, 1.0);
+            const double before = sync.m_demoTime;
+            run.Frames(5.0);
+            EXPECT_NEAR(sync.m_demoTime - before, 5.0, 1e-3) << "on the timer";
+            EXPECT_NEAR(sync.AudibleOffset(), offset, 1e-3) << "the offset left as it was";
+        }
     }
 }
 

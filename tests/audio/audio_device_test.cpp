@@ -156,4 +156,42 @@ TEST(AudioDevice, TheDiskDeviceWritesExactlyTheSamplesAtThePositionPlayed) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), found));
 }
 
+// What the stream layer takes as heard on SDL's own drivers, which give no played position: the
+// dummy driver and the disk driver each take a period when the last one has played (in real time),
+// so the heard count is believed, holds back less than two periods, never goes back, and runs with
+// the wall clock.
+TEST(AudioDevice, TheHeardPositionFollowsTheWallClockOnTheDummyAndDiskDrivers) {
+    const testing_support::ScopedWorkingDirectory directory;
+    for (const char* name : {"dummy", "disk"}) {
+        SCOPED_TRACE(name);
+        const ScopedEnvironment driver("SDL_AUDIODRIVER", name);
+        const ScopedEnvironment file("SDL_DISKAUDIOFILE", (directory.Path() / "played.raw").string());
+        ASSERT_TRUE(audio::Init(audio::kDefaultDevice, 44100));
+        const audio::StreamHandle stream = audio::CreateStreamFromMemory(Bytes(Music()));
+        ASSERT_NE(stream, 0u);
+        ASSERT_TRUE(audio::Play(stream));
+        ASSERT_TRUE(WaitForPosition(stream, 4 * 4410));
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t first = audio::GetAudiblePosition(stream);
+        std::uint64_t last = first;
+        double seconds = 0.0;
+        while (seconds < 0.8) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+            const std::uint64_t heard = audio::GetAudiblePosition(stream);
+            EXPECT_TRUE(audio::KnowsWhatIsHeard());
+            EXPECT_GE(heard, last) << "never back";
+            EXPECT_LE(heard, audio::GetPosition(stream)) << "never ahead of what was handed";
+            const double latency = audio::OutputLatency();
+            EXPECT_GE(latency, 0.0);
+            EXPECT_LT(latency, 2.0 * 1024 / 44100.0 + 1e-9) << "less than two periods";
+            last = heard;
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        const double heardSeconds = static_cast<double>(last - first) / (4 * 44100.0);
+        // A period (23 ms) of steps, and room for a machine that is busy.
+        EXPECT_NEAR(heardSeconds, seconds, 0.1) << "heard in real time";
+        EXPECT_TRUE(audio::Free());
+    }
+}
+
 } // namespace

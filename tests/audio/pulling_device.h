@@ -57,6 +57,8 @@ public:
         // it pulled less the latency.
         std::atomic<std::int64_t> heard{-1};
         std::size_t periodFrames = audio::kDevicePeriodFrames;
+        // What the device says it holds at most (FramesHeldAtMost); by default whatever it is handed.
+        std::uint64_t heldAtMost = ~std::uint64_t{0};
         PulledPeriods pulled;
         std::atomic<std::uint64_t> filled{0};
 
@@ -90,6 +92,8 @@ public:
         }
         return filled > m_control.latencyFrames ? filled - m_control.latencyFrames : 0;
     }
+
+    std::uint64_t FramesHeldAtMost() const override { return m_control.heldAtMost; }
 
 private:
     void Pull() {

@@ -2,10 +2,14 @@
 // alone: the same texels, whatever the order in which the worker threads finish.
 #include "gpu/bc_decode.h"
 #include "gpu/block_decode_queue.h"
+#include "support/failing_allocations.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +94,27 @@ TEST(BlockDecodeQueue, EndsWithImagesNotTaken) {
         ASSERT_NE(queue.Wait(0), nullptr);
     }
     gpu::BlockDecodeQueue untouched(images);
+}
+
+// A worker that gets no memory for an image must not end the process: the caller waiting for the
+// image meets the failure, as it would have decoding the image itself, and for every image after it.
+TEST(BlockDecodeQueue, AWorkersAllocationFailureReachesTheWaitingCaller) {
+    const Level level = MakeLevel(Format::BC1_UNorm, 256, 256, 11);
+    std::vector<gpu::BlockDecodeQueue::Image> images(4, {level.format, level.blocks.data(), 256, 256});
+    if (!testing_support::FailingArrayAllocations::Available()) {
+        GTEST_SKIP() << "the allocator cannot be replaced in this build";
+    }
+    testing_support::FailingArrayAllocations failing(1024, testing_support::FailingThreads::OtherThanTheCreator);
+    gpu::BlockDecodeQueue queue(images);
+    // The workers start at once; this thread takes no run until one of them has failed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (failing.Failures() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(failing.Failures(), 0) << "no worker allocated";
+    EXPECT_THROW(queue.Wait(0), std::bad_alloc);
+    EXPECT_THROW(queue.Wait(0), std::bad_alloc) << "again, as the image is still not whole";
+    EXPECT_FALSE(failing.FailedOnTheCreator());
 }
 
 } // namespace

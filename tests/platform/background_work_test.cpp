@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -48,6 +49,19 @@ TEST(BackgroundWork, TheEndWaitsForWorkNeverWaitedFor) {
 #endif
     }
     EXPECT_EQ(record.runs, 1);
+}
+
+// The work's failure (an allocation that found no memory) reaches the thread that waits, as if the
+// work had run there; a destructor that never waited drops it instead of ending the process.
+TEST(BackgroundWork, AFailureOfTheWorkIsThrownByWait) {
+    platform::BackgroundWork failed([] { throw std::bad_alloc(); });
+    EXPECT_THROW(failed.Wait(), std::bad_alloc);
+    EXPECT_NO_THROW(failed.Wait()) << "once";
+#if WORK_ON_A_THREAD
+    {
+        platform::BackgroundWork neverWaitedFor([] { throw std::bad_alloc(); });
+    }
+#endif
 }
 
 } // namespace

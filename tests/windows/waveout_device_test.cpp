@@ -1,6 +1,7 @@
 // The waveOut output device under refusals of the device: a refused block write is reported once
 // and playback goes on; writes refused for good are reported once and the device falls silent, as a
 // demo without a sound device is; a block the device cannot prepare leaves the demo without one.
+// Refused blocks count as played, never as music still to be heard.
 #include "audio/stream_layer.h"
 #include "audio/win32/waveout_calls.h"
 #include "mp3_fixture.h"
@@ -116,6 +117,15 @@ TEST(WaveOutDevice, RefusedWritesAreReportedOnceThenPlaybackRecoversOrFallsSilen
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             EXPECT_FALSE(Advances(stream));
             EXPECT_EQ(g_writes, 86);
+        }
+        // Refused frames never reached the device and never will: they count as played, so the
+        // output holds no more than its blocks and its count of what it played is believed.
+        EXPECT_TRUE(audio::KnowsWhatIsHeard());
+        const double latency = audio::OutputLatency();
+        EXPECT_LE(latency, 5 * 1024 / 44100.0);
+        if (!c.playsOn) {
+            EXPECT_EQ(latency, 0.0) << "nothing is waiting to be heard";
+            EXPECT_EQ(audio::GetAudiblePosition(stream), audio::GetPosition(stream));
         }
         EXPECT_TRUE(audio::Free());
         ASSERT_EQ(Reports().size(), 1u);

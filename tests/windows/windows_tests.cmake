@@ -88,7 +88,8 @@ target_include_directories(gpu_tests PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
 demo_add_windows_test(block_decode_cpu_tests SOURCES
     ${gpu}/bc7_decode_test.cpp
     ${gpu}/bc7_reference_decoder.cpp
-    ${gpu}/block_decode_queue_test.cpp)
+    ${gpu}/block_decode_queue_test.cpp
+    ${DEMO_TESTS_DIR}/support/failing_allocations.cpp)
 
 # The platform's own HLSL compiler and a swap chain on a Win32 window.
 demo_add_windows_test(d3d11_tests SOURCES
@@ -111,7 +112,7 @@ demo_add_windows_test(asset_reader_tests SOURCES
     ${assets}/dds_reader_test.cpp)
 demo_add_windows_test(asset_gpu_tests
     SOURCES ${assets}/asset_gpu_fixture.cpp ${gpu}/headless_fixture.cpp ${assets}/texture_test.cpp
-            ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp
+            ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp ${DEMO_TESTS_DIR}/support/failing_allocations.cpp
     LIBS windows_zip_pack
     # Their test shaders use SampleLevel and unsigned literals, which Wine 8's HLSL compiler
     # (vkd3d-shader 1.6) does not compile yet.

@@ -53,6 +53,10 @@ public:
         return m_reported;
     }
 
+    // At most the period being filled, the one before it (reckoned heard only as it plays) and
+    // what the driver keeps queued behind them.
+    std::uint64_t FramesHeldAtMost() const override { return 2 * m_periodFrames + m_queuedBehind; }
+
     void Fill(FillFunction fill, Uint8* buffer, int length) {
         const std::size_t frames = static_cast<std::size_t>(length) / kFrameBytes;
         fill(reinterpret_cast<std::int16_t*>(buffer), frames);
@@ -65,6 +69,7 @@ public:
     }
 
     SDL_AudioDeviceID m_device = 0;
+    std::uint64_t m_periodFrames = kDevicePeriodFrames; // as the driver granted it
 
 private:
     const double m_rate;
@@ -109,6 +114,9 @@ std::unique_ptr<OutputDevice> OutputDevice::Open(int device, std::uint32_t frequ
     opened->m_device = (device == -1 || name != nullptr) ? SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0) : 0;
     if (opened->m_device == 0) {
         return nullptr; // the device's destructor leaves the audio subsystem
+    }
+    if (obtained.samples != 0) {
+        opened->m_periodFrames = obtained.samples;
     }
     return opened;
 }

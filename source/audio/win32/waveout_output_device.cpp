@@ -100,6 +100,9 @@ public:
         return m_lastPlayed + m_framesNeverPlayed.load();
     }
 
+    // Every block queued, and one block more for the steps the played position moves in.
+    std::uint64_t FramesHeldAtMost() const override { return (kBlocks + 1) * kDevicePeriodFrames; }
+
 private:
     // The driver sets a block's done flag on its own thread: read and cleared atomically.
     static bool TakeIfDone(WAVEHDR& header) {

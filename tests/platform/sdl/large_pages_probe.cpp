@@ -1,6 +1,7 @@
 // Started by the large-pages tests: says each time it starts, restarts itself for huge pages as the
 // demo does, then writes 64 MB for the first time and says how much of it the kernel gave as huge
-// pages and what GLIBC_TUNABLES held.
+// pages, what GLIBC_TUNABLES held, and what it went on with: its arguments, working directory and
+// the variable LARGE_PAGES_MARK.
 #include "platform/sdl/large_pages.h"
 
 #include <cstdio>
@@ -9,8 +10,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
     std::printf("started\n");
     std::fflush(stdout);
     platform::RestartWithLargePages(argv);
@@ -28,5 +30,12 @@ int main(int, char** argv) {
     }
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     std::printf("huge pages kB: %ld\ntunables: %s\n", huge_kb, tunables ? tunables : "(unset)");
+    for (int i = 1; i < argc; ++i) {
+        std::printf("argument: %s\n", argv[i]);
+    }
+    char cwd[4096] = "";
+    std::printf("cwd: %s\n", getcwd(cwd, sizeof cwd) ? cwd : "(unknown)");
+    const char* mark = std::getenv("LARGE_PAGES_MARK");
+    std::printf("mark: %s\n", mark ? mark : "(unset)");
     return block[kBytes - 1] == 1 ? 0 : 1;
 }

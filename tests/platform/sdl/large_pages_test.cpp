@@ -1,9 +1,15 @@
 #include "platform/sdl/large_pages.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,16 +52,54 @@ struct ProbeRun {
     int starts = 0;
     long huge_kb = -1;
     std::string tunables;
+    std::vector<std::string> arguments;
+    std::string cwd;
+    std::string mark;
     int status = -1;
+    std::string errors;
 };
 
-// Runs the probe program with GLIBC_TUNABLES as given (null: unset) and reads what it says.
-ProbeRun RunProbe(const char* tunables) {
-    std::string command = "env -u GLIBC_TUNABLES ";
-    if (tunables) {
-        command += std::string("GLIBC_TUNABLES=") + tunables + " ";
+struct ProbeStart {
+    const char* tunables = nullptr; // GLIBC_TUNABLES, null: unset
+    std::string program = LARGE_PAGES_PROBE;
+    std::string through;            // a program that starts it (the dynamic loader), empty: none
+    std::vector<std::string> arguments;
+    std::string cwd;                // empty: this one
+    std::string mark;               // LARGE_PAGES_MARK, empty: unset
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
-    command += LARGE_PAGES_PROBE;
+    return quoted + "'";
+}
+
+// Runs the probe program as told (at most 20 s) and reads what it says.
+ProbeRun RunProbe(const ProbeStart& start) {
+    const testing_support::ScopedWorkingDirectory scratch;
+    const std::string errors = (scratch.Path() / "errors").string();
+    std::string command;
+    if (!start.cwd.empty()) {
+        command += "cd " + Quoted(start.cwd) + " && ";
+    }
+    command += "env -u GLIBC_TUNABLES -u LARGE_PAGES_MARK ";
+    if (start.tunables) {
+        command += "GLIBC_TUNABLES=" + Quoted(start.tunables) + " ";
+    }
+    if (!start.mark.empty()) {
+        command += "LARGE_PAGES_MARK=" + Quoted(start.mark) + " ";
+    }
+    command += "timeout 20 ";
+    if (!start.through.empty()) {
+        command += Quoted(start.through) + " ";
+    }
+    command += Quoted(start.program);
+    for (const std::string& argument : start.arguments) {
+        command += " " + Quoted(argument);
+    }
+    command += " 2>" + Quoted(errors);
     ProbeRun run;
     FILE* output = popen(command.c_str(), "r");
     if (!output) {
@@ -73,10 +117,24 @@ ProbeRun RunProbe(const char* tunables) {
             run.huge_kb = std::stol(text.substr(15));
         } else if (text.rfind("tunables: ", 0) == 0) {
             run.tunables = text.substr(10);
+        } else if (text.rfind("argument: ", 0) == 0) {
+            run.arguments.push_back(text.substr(10));
+        } else if (text.rfind("cwd: ", 0) == 0) {
+            run.cwd = text.substr(5);
+        } else if (text.rfind("mark: ", 0) == 0) {
+            run.mark = text.substr(6);
         }
     }
     run.status = pclose(output);
+    std::ifstream said(errors);
+    std::getline(said, run.errors, '\0');
     return run;
+}
+
+ProbeRun RunProbe(const char* tunables) {
+    ProbeStart start;
+    start.tunables = tunables;
+    return RunProbe(start);
 }
 
 // Where the demo would restart: malloc must ask for huge pages and nobody chose otherwise.
@@ -108,6 +166,81 @@ TEST(LargePages, AProgramWhoseUserChoseNoHugePagesStartsOnceWithout) {
     if (KernelGivesHugePagesOnlyWhenAsked()) {
         EXPECT_EQ(declined.huge_kb, 0);
     }
+}
+
+TEST(LargePages, ARestartRunsOnlyWhereItRunsThisProgramAgain) {
+    const struct {
+        bool secure, exeIsTheProgram, restarts;
+    } cases[] = {
+        {false, true, true},
+        // Started through the dynamic loader: /proc/self/exe is the loader.
+        {false, false, false},
+        // Raised privileges: glibc drops the tunable, and the restart would repeat for ever.
+        {true, true, false},
+        {true, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::CanRestartItself({c.secure, c.exeIsTheProgram}), c.restarts)
+            << "secure " << c.secure << ", /proc/self/exe the program " << c.exeIsTheProgram;
+    }
+    const platform::ProcessStart self = platform::ThisProcessStart();
+    EXPECT_FALSE(self.secure);
+    EXPECT_TRUE(self.exeIsTheProgram);
+}
+
+// A restart keeps everything the program was started with but the tunable.
+TEST(LargePages, TheRestartKeepsArgumentsWorkingDirectoryAndEnvironment) {
+    if (!KernelGivesHugePagesOnlyWhenAsked()) {
+        GTEST_SKIP() << "this kernel does not give huge pages on request only";
+    }
+    const testing_support::ScopedWorkingDirectory elsewhere;
+    ProbeStart start;
+    start.arguments = {"--size", "two words", "", "quote ' and \\ back"};
+    start.cwd = elsewhere.Path().string();
+    start.mark = "kept: yes";
+    const ProbeRun run = RunProbe(start);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.starts, 2);
+    EXPECT_EQ(run.arguments, start.arguments);
+    EXPECT_EQ(run.cwd, std::filesystem::canonical(elsewhere.Path()).string());
+    EXPECT_EQ(run.mark, "kept: yes");
+}
+
+// Some launchers and tools start programs through the dynamic loader: the program then starts once,
+// without the restart (which would start the loader without the program), and goes on.
+TEST(LargePages, AProgramStartedThroughTheLoaderStartsOnceAndGoesOn) {
+    const char* const loader = "/lib64/ld-linux-x86-64.so.2";
+    if (access(loader, X_OK) != 0) {
+        GTEST_SKIP() << "no dynamic loader at " << loader;
+    }
+    ProbeStart start;
+    start.through = loader;
+    start.arguments = {"one", "two"};
+    const ProbeRun run = RunProbe(start);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.starts, 1);
+    EXPECT_EQ(run.tunables, "(unset)");
+    EXPECT_EQ(run.arguments, start.arguments);
+}
+
+// A program with raised privileges (here set-user-ID to another user, which sets AT_SECURE) starts
+// once: glibc drops the tunable there, and a restart would restart again for ever.
+TEST(LargePages, ASetUserIdProgramStartsOnce) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a set-user-ID program for another user needs root";
+    }
+    const testing_support::ScopedWorkingDirectory folder;
+    const std::filesystem::path copy = folder.Path() / "probe";
+    std::filesystem::copy_file(LARGE_PAGES_PROBE, copy);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(copy.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(copy.c_str(), 04755), 0);
+    ProbeStart start;
+    start.program = copy.string();
+    const ProbeRun run = RunProbe(start);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.starts, 1);
 }
 
 } // namespace
