@@ -57,11 +57,9 @@ TEST(BackgroundWork, AFailureOfTheWorkIsThrownByWait) {
     platform::BackgroundWork failed([] { throw std::bad_alloc(); });
     EXPECT_THROW(failed.Wait(), std::bad_alloc);
     EXPECT_NO_THROW(failed.Wait()) << "once";
-#if WORK_ON_A_THREAD
     {
         platform::BackgroundWork neverWaitedFor([] { throw std::bad_alloc(); });
     }
-#endif
 }
 
 } // namespace
