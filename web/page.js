@@ -51,9 +51,9 @@ var Module = (function () {
         return {};
     }
 
-    // The archive: fetched once the code has arrived, so that the two never share the line before
-    // the dialog, and handed to the program when its start-up asks (Module.awaitArchive). The page
-    // keeps no copy once the program has its own.
+    // The archive: fetched once the dialog shows, so that nothing shares the line with what the
+    // dialog waits for, while the viewer makes their choice; handed to the program when its
+    // start-up asks (Module.awaitArchive). The page keeps no copy once the program has its own.
     const archive = {
         state: 'idle', // 'loading', 'arrived', 'failed', 'handed'
         bytes: null,
@@ -130,8 +130,7 @@ var Module = (function () {
     function instantiateCode() {
         showStatus('Loading the demo…');
         PageDownloads.instantiate(codeFile, codeResponse, imports,
-                                  (loaded, total) => showStatus(progressText('Loading the demo', loaded, total)),
-                                  fetchArchive)
+                                  (loaded, total) => showStatus(progressText('Loading the demo', loaded, total)))
             .then((result) => {
                 showStatus('');
                 receiveInstance(result.instance, result.module);
@@ -262,6 +261,7 @@ var Module = (function () {
             instantiateCode();
             return {};
         },
+        onDialogShown: fetchArchive,
         // "Demo" was chosen: the start-up runs until the first frame, the archive's arrival first.
         onDemoChosen: () => showStatus(archive.state === 'handed' ? '' : 'Starting the demo…'),
         awaitArchive: () => new Promise((resolve) => {

@@ -124,14 +124,14 @@ var PageDownloads = (function () {
     // Instantiates the WebAssembly module that `response` (a promise of fetchFile's answer) brings,
     // with `imports`. Where the server names it application/wasm (browsers insist on that) the code
     // compiles while it arrives, and the browser may keep the compiled code for the next visit;
-    // elsewhere it compiles once it has arrived. `arrived` is called once every byte is in.
-    async function instantiate(file, response, imports, progress, arrived) {
+    // elsewhere it compiles once it has arrived.
+    async function instantiate(file, response, imports, progress) {
         const answer = await response;
         const type = (answer.headers.get('Content-Type') || '').split(';')[0].trim();
         if (typeof WebAssembly.instantiateStreaming === 'function' && type === 'application/wasm' && answer.body) {
             // A copy of the stream only counts what arrives, for the progress and the length check.
             const counted = readBody(file, answer.clone(), progress, false);
-            counted.then(arrived, () => {});
+            counted.catch(() => {}); // awaited below
             try {
                 const result = await WebAssembly.instantiateStreaming(answer, imports);
                 await counted;
@@ -142,7 +142,6 @@ var PageDownloads = (function () {
             }
         }
         const bytes = await readBody(file, answer, progress, true);
-        arrived();
         try {
             return await WebAssembly.instantiate(bytes, imports);
         } catch (error) {

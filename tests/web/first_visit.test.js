@@ -9,18 +9,34 @@ const { test } = require('node:test');
 const { openPage, withWebBuild } = require('./harness.js');
 
 const megabit = 1e6 / 8;
-// Counts the bytes of every response body as they arrive on the line (compressed, where they are),
-// and tells when a file has arrived whole.
+// Counts the bytes received on the line (compressed, where they are), and tells when a file has
+// arrived whole. A finished request counts what the network stack says it took; one still arriving,
+// what has come so far (the chunks' own reports count a streamed module's bytes twice, once for the
+// compiler and once for the page's progress).
 async function watchNetwork(page, conditions) {
     const session = await page.createCDPSession();
     await session.send('Network.enable');
     if (conditions) {
         await session.send('Network.emulateNetworkConditions', { offline: false, ...conditions });
     }
-    const watch = { bytes: 0, arrived: new Set(), urls: new Map() };
+    const received = new Map();
+    const watch = {
+        arrived: new Set(),
+        urls: new Map(),
+        get bytes() {
+            return [...received.values()].reduce((sum, count) => sum + count, 0);
+        },
+    };
     session.on('Network.requestWillBeSent', (event) => watch.urls.set(event.requestId, event.request.url));
-    session.on('Network.dataReceived', (event) => { watch.bytes += event.encodedDataLength || event.dataLength; });
-    session.on('Network.loadingFinished', (event) => watch.arrived.add(new URL(watch.urls.get(event.requestId)).pathname));
+    session.on('Network.dataReceived', (event) => {
+        if (!watch.arrived.has(new URL(watch.urls.get(event.requestId)).pathname)) {
+            received.set(event.requestId, (received.get(event.requestId) || 0) + event.encodedDataLength);
+        }
+    });
+    session.on('Network.loadingFinished', (event) => {
+        received.set(event.requestId, event.encodedDataLength);
+        watch.arrived.add(new URL(watch.urls.get(event.requestId)).pathname);
+    });
     return watch;
 }
 
@@ -30,13 +46,14 @@ function archiveArrived(page, timeout) {
 }
 
 // Served plainly (Python's server, scripts/serve-web.sh) and compressed as the viewer's guide says;
-// the bytes before the dialog are held to 6 MB where the code is served compressed.
+// either way the dialog comes within 6 MB.
+const mostBytesBeforeTheDialog = 6e6;
 const servings = [
-    { name: 'served plainly', compress: false, limit: null },
-    { name: 'served compressed', compress: true, limit: 6e6 },
+    { name: 'served plainly', compress: false },
+    { name: 'served compressed', compress: true },
 ];
 
-for (const { name, compress, limit } of servings) {
+for (const { name, compress } of servings) {
     test(`${name}, on a 20 Mbit/s line the dialog comes with the code alone, and the archive follows`, () =>
         withWebBuild(async ({ browser, server }) => {
             let watch;
@@ -52,9 +69,7 @@ for (const { name, compress, limit } of servings) {
             console.log(`${name}: dialog after ${seconds.toFixed(1)} s and ${(bytes / 1e6).toFixed(2)} MB received`);
             // The dialog never waits for the archive, which is still on its way.
             assert.ok(!watch.arrived.has('/orvane-alpha.zip'), 'the archive was in before the dialog');
-            if (limit !== null) {
-                assert.ok(bytes <= limit, `${bytes} bytes before the dialog`);
-            }
+            assert.ok(bytes <= mostBytesBeforeTheDialog, `${bytes} bytes before the dialog`);
             // The archive arrives while the dialog waits, whole: the demo starts from it.
             await archiveArrived(page, 120000);
             console.log(`${name}: archive in after ${((Date.now() - opened) / 1000).toFixed(1)} s`);

@@ -170,6 +170,8 @@ mergeInto(LibraryManager.library, {
       }
     });
     demoButton.focus();
+    // The page waits for the dialog before it fetches anything more (the archive).
+    if (typeof Module.onDialogShown == 'function') Module.onDialogShown();
     return 1;
   },
 
