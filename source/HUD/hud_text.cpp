@@ -10,8 +10,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
+
+// Releases each line that exists, in the order given, and leaves its member empty.
+void ReleaseLines(std::initializer_list<std::unique_ptr<HudLine>*> lines) {
+    for (std::unique_ptr<HudLine>* line : lines) {
+        if (*line != nullptr) {
+            (*line)->Release();
+            line->reset();
+        }
+    }
+}
 
 constexpr const char* kInitialLightText = "sunlight dir:";
 constexpr const char* kInitialPauseText = "pause:";
@@ -163,12 +174,7 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
 
 void HudText::DropTimingLines() {
     m_showTimingLines = false;
-    for (std::unique_ptr<HudLine>* line : {&m_syncLine, &m_frameTimesLine}) {
-        if (*line != nullptr) {
-            (*line)->Release();
-            line->reset();
-        }
-    }
+    ReleaseLines({&m_syncLine, &m_frameTimesLine});
 }
 
 bool HudText::UpdateTimingLines() {
@@ -288,19 +294,9 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
 
 void HudText::Release() {
     m_ready = false;
-    for (std::unique_ptr<HudLine>* line : {&m_lightLine, &m_fpsLine}) {
-        if (*line != nullptr) {
-            (*line)->Release();
-            line->reset();
-        }
-    }
+    ReleaseLines({&m_lightLine, &m_fpsLine});
     m_fpsCounter.reset();
-    for (std::unique_ptr<HudLine>* line : {&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine}) {
-        if (*line != nullptr) {
-            (*line)->Release();
-            line->reset();
-        }
-    }
+    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine});
     if (m_font != nullptr) {
         m_font->Release();
         m_font.reset();
