@@ -77,8 +77,10 @@ for (const answer of answers) {
             await answer.give(page);
             await page.waitForFunction(() => !document.getElementById('config-dialog'), { timeout: 10000 });
             if (answer.demo) {
+                // Shown by the demo's window (an inline style): the start-up hands the page turns
+                // before then, when the canvas still has the page's own size.
                 await page.waitForFunction(
-                    () => getComputedStyle(document.getElementById('canvas')).visibility === 'visible',
+                    () => document.getElementById('canvas').style.visibility === 'visible',
                     { timeout: 0 });
                 const canvas = await page.evaluate(() => {
                     const element = document.getElementById('canvas');
