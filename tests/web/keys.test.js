@@ -11,8 +11,9 @@ async function startDemo(browser, server) {
     await opened.page.waitForSelector('#config-dialog', { timeout: 0 });
     await opened.page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
     await opened.page.click('#config-demo');
+    // Shown by the demo's window (an inline style), once its keys are listened to.
     await opened.page.waitForFunction(
-        () => getComputedStyle(document.getElementById('canvas')).visibility === 'visible', { timeout: 0 });
+        () => document.getElementById('canvas').style.visibility === 'visible', { timeout: 0 });
     // What the browser is left to do with each key: seen last, on the window, after the demo's own
     // handler on the document.
     await opened.page.evaluate(() => {
