@@ -148,6 +148,7 @@ var Module = (function () {
 
     // Nothing may go on playing or covering the screen once the program is gone.
     function stopEverything() {
+        clearTimeout(soundHeldTimer);
         if (typeof module.stopSound === 'function') {
             module.stopSound();
         }
@@ -242,6 +243,30 @@ var Module = (function () {
         };
     }
 
+    // The sound held back while the page is in view (the browser or the system suspended it): the
+    // demo waits for it, and a click gives the browser the gesture it may want to let it go on.
+    let soundHeldTimer = 0;
+    function presenceChanged(reasons) {
+        clearTimeout(soundHeldTimer);
+        document.removeEventListener('pointerdown', resumeSound);
+        if (finished) {
+            return;
+        }
+        if (reasons.sound && !reasons.hidden && !reasons.frozen && firstFrameShown) {
+            soundHeldTimer = setTimeout(() => {
+                showStatus('Paused: the browser has stopped the sound. Click to go on.');
+                document.addEventListener('pointerdown', resumeSound);
+            }, 1000);
+        } else if (firstFrameShown) {
+            showStatus('');
+        }
+    }
+    function resumeSound() {
+        if (typeof module.resumeSound === 'function') {
+            module.resumeSound();
+        }
+    }
+
     let firstFrameShown = false;
     const module = {
         canvas: document.getElementById('canvas'),
@@ -281,6 +306,7 @@ var Module = (function () {
                 showStatus('');
             }
         },
+        onPresenceChanged: presenceChanged,
         onDemoEnded: demoEnded,
         onExit: demoEnded,
         onAbort: (what) => demoCrashed(reasonOf(what)),

@@ -1,5 +1,7 @@
 #include "audio/steady_clock.h"
 
+#include "platform/presence.h"
+
 #include <chrono>
 #include <utility>
 
@@ -22,8 +24,10 @@ std::int64_t SteadyClockNow() {
     if (const auto& now = Override()) {
         return now();
     }
+    // Time the viewer spent away from a page is no demo time: the clock stands still meanwhile, as
+    // the music does.
     const auto sinceEpoch = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count() - platform::NanosecondsAway();
 }
 
 ScopedClockOverride::ScopedClockOverride(std::function<std::int64_t()> now, ClockSource source)

@@ -5,7 +5,8 @@
 
 namespace audio {
 
-// Nanoseconds on the monotonic clock that drives the demo time.
+// Nanoseconds on the monotonic clock that drives the demo time, less the time the viewer was away
+// (platform/presence.h).
 std::int64_t SteadyClockNow();
 
 // What a stand-in time source stands for.

@@ -3,8 +3,20 @@
 // AudioBufferSourceNodes of one device period each, back to back on the context's timeline.
 // It runs from a timer and from every frame the browser draws, so neither the demo's own 60 frames
 // a second nor a main thread that stalls for 100 ms leave a gap.
+// Picture and music stop together: while the page is hidden or frozen the context is suspended (its
+// timeline, with what is scheduled on it, stands still), and while the music plays but the context
+// does not run (suspended or interrupted by the browser or the system) the page's presence says the
+// sound is held back, so that the program waits for it (page_presence.js).
 mergeInto(LibraryManager.library, {
+  $WebAudioOutput__deps: ['$PagePresence'],
+  $WebAudioOutput__postset: 'Module.unlockSound = WebAudioOutput.unlock;',
   $WebAudioOutput: {
+    // The rate the music output opens at: the context made in the click must have it, since one made
+    // later, outside a user gesture, stays silent in a browser strict about gestures.
+    musicRate: 44100,
+    // How long a started output waits for its context to run at first before the music is given up
+    // (a browser without an output device never runs it): the picture waits that long at most.
+    firstRunGrace: 3000,
     // Seconds of sound kept scheduled ahead of the playhead.
     ahead: 0.2,
     // How often the timer pumps, in milliseconds.
@@ -19,6 +31,13 @@ mergeInto(LibraryManager.library, {
     timer: 0,
     animationFrame: 0,
     started: false,
+    // Whether the context has run since the music started, and whether the sound was given up.
+    hasRun: false,
+    gaveUp: false,
+    // Whether the context was suspended because the page was hidden or frozen.
+    suspendedWhileAway: false,
+    graceTimer: 0,
+    stopWatching: null,
     playing: null,
     recording: null,
     // Frames filled so far, and for the periods still scheduled or just played: where each starts
@@ -28,7 +47,7 @@ mergeInto(LibraryManager.library, {
 
     pump: function() {
       var output = WebAudioOutput;
-      if (!output.started) return;
+      if (!output.started || output.context.state !== 'running') return;
       var playhead = Math.floor(output.context.currentTime * output.rate);
       // Late (the start, or a stall longer than what was scheduled): start again one period
       // ahead of the playhead, since a period scheduled in the past would play over its successor.
@@ -77,6 +96,10 @@ mergeInto(LibraryManager.library, {
       var output = WebAudioOutput;
       output.started = false;
       clearInterval(output.timer);
+      clearTimeout(output.graceTimer);
+      if (output.stopWatching) output.stopWatching();
+      output.stopWatching = null;
+      PagePresence.set('sound', false);
       if (typeof cancelAnimationFrame != 'undefined') cancelAnimationFrame(output.animationFrame);
       if (output.playing) {
         output.playing.forEach(function(source) {
@@ -86,11 +109,68 @@ mergeInto(LibraryManager.library, {
         output.playing.clear();
       }
       if (output.context) {
+        output.context.removeEventListener('statechange', output.onStateChange);
         if (output.context.state !== 'closed') output.context.close().catch(function() {});
         if (Module.audioContext === output.context) Module.audioContext = null;
       }
       output.context = null;
       output.recording = null;
+    },
+
+    // The sound is held back while the started music's context does not run; at first only for the
+    // grace period, after which the demo goes on without sound.
+    onStateChange: function() {
+      var output = WebAudioOutput;
+      if (!output.started) return;
+      if (output.context.state === 'running') {
+        output.hasRun = true;
+        clearTimeout(output.graceTimer);
+        PagePresence.set('sound', false);
+        output.pump();
+      } else if (output.hasRun || !output.gaveUp) {
+        PagePresence.set('sound', output.context.state !== 'closed');
+      }
+    },
+
+    // The page hidden or frozen: the context stands still until it is back, so that nothing plays
+    // to a viewer who cannot see the picture (and nothing the picture did not show is heard).
+    onPresence: function(reasons) {
+      var output = WebAudioOutput;
+      if (!output.started || !output.context) return;
+      if (reasons.hidden || reasons.frozen) {
+        if (output.context.state === 'running' && !output.suspendedWhileAway) {
+          output.suspendedWhileAway = true;
+          output.context.suspend().catch(function() {});
+        }
+      } else if (output.suspendedWhileAway) {
+        // Only what the page suspended itself goes on by itself; a context that the browser or the
+        // system suspended goes on when they let it (or with the viewer's click, page.js).
+        output.suspendedWhileAway = false;
+        output.resume();
+      }
+    },
+
+    resume: function() {
+      var output = WebAudioOutput;
+      if (output.context && output.context.state !== 'closed') {
+        output.context.resume().catch(function(error) { console.warn('the sound cannot go on yet: ' + error); });
+      }
+    },
+
+    // Browsers play sound only from an AudioContext created or resumed in a user gesture: the page's
+    // click on "Demo" makes the one the music output opens with (Module.audioContext), at its rate.
+    unlock: function() {
+      var Context = typeof AudioContext != 'undefined' ? AudioContext
+                  : typeof webkitAudioContext != 'undefined' ? webkitAudioContext : null;
+      if (!Context) return;
+      try {
+        if (!Module.audioContext || Module.audioContext.state === 'closed') {
+          Module.audioContext = new Context({sampleRate: WebAudioOutput.musicRate});
+        }
+        Module.audioContext.resume().catch(function(error) { console.warn('sound stays off: ' + error); });
+      } catch (error) {
+        console.warn('sound stays off: ' + error);
+      }
     },
 
     onAnimationFrame: function() {
@@ -123,12 +203,17 @@ mergeInto(LibraryManager.library, {
       Module.audioContext = context;
     }
     output.context = context;
+    context.addEventListener('statechange', output.onStateChange);
     Module.stopSound = output.stop;
+    Module.resumeSound = output.resume;
     output.rate = frequency;
     output.buffer = buffer;
     output.frames = frames;
     output.nextFrame = 0;
     output.started = false;
+    output.hasRun = false;
+    output.gaveUp = false;
+    output.suspendedWhileAway = false;
     output.playing = new Set();
     output.recording = null;
     output.filled = 0;
@@ -145,7 +230,21 @@ mergeInto(LibraryManager.library, {
     var output = WebAudioOutput;
     if (output.started) return;
     output.started = true;
+    output.stopWatching = PagePresence.watch(output.onPresence);
     output.context.resume().catch(function(error) { console.warn('sound stays off: ' + error); });
+    if (output.context.state === 'running') {
+      output.hasRun = true;
+    } else {
+      // The picture waits for the sound to start, for a while.
+      PagePresence.set('sound', true);
+      output.graceTimer = setTimeout(function() {
+        if (output.hasRun || !output.started) return;
+        output.gaveUp = true;
+        console.warn('sound stays off: the browser did not start its audio output');
+        PagePresence.set('sound', false);
+      }, output.firstRunGrace);
+    }
+    output.onPresence(PagePresence.reasons);
     output.timer = setInterval(output.pump, output.interval);
     if (typeof requestAnimationFrame != 'undefined') {
       output.animationFrame = requestAnimationFrame(output.onAnimationFrame);

@@ -32,6 +32,13 @@ EM_ASYNC_JS(int, AwaitFullscreen, (char* reason, int reasonSize), {
     return 0;
 });
 
+// Escape was locked for the demo while full screen (page_dialogs.js); the lock goes with it.
+EM_JS(void, UnlockEscape, (), {
+    if (typeof navigator != "undefined" && navigator.keyboard && typeof navigator.keyboard.unlock == "function") {
+        navigator.keyboard.unlock();
+    }
+});
+
 namespace platform {
 namespace {
 
@@ -54,7 +61,8 @@ void RestoreDisplayMode() {
     if (!g_modeSwitched) {
         return;
     }
-    // The user may have left full screen already (Escape); leaving it again changes nothing.
+    // The user may have left full screen already (Escape held); leaving it again changes nothing.
+    UnlockEscape();
     emscripten_exit_fullscreen();
     g_modeSwitched = false;
 }

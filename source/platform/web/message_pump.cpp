@@ -27,6 +27,9 @@ void ClearQueuedMessages() { Queue().clear(); }
 } // namespace web
 
 bool PeekAndDispatchMessage(Message& message) {
+    // The loop takes a message once a pass, before each frame: while the viewer is away, the next
+    // frame waits here, and the demo's clock leaves the time out.
+    web::WaitWhileAway();
     // A posted quit comes first, so the loop ends before another frame whatever else is queued.
     if (g_quitPosted) {
         g_quitPosted = false;

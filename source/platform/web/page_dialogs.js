@@ -76,22 +76,17 @@ mergeInto(LibraryManager.library, {
       };
     },
 
-    // Browsers play sound only from an AudioContext created or resumed in a user gesture; the one
-    // made here is the one the music output starts from (Module.audioContext).
+    // Browsers play sound only from an AudioContext created or resumed in a user gesture; the music
+    // output makes it (Module.unlockSound, where the page has one).
     unlockSound: function() {
-      var Context = typeof AudioContext != 'undefined' ? AudioContext
-                  : typeof webkitAudioContext != 'undefined' ? webkitAudioContext : null;
-      if (!Context) return;
-      try {
-        if (!Module.audioContext) Module.audioContext = new Context();
-        Module.audioContext.resume().catch(function(error) { console.warn('sound stays off: ' + error); });
-      } catch (error) {
-        console.warn('sound stays off: ' + error);
-      }
+      if (typeof Module.unlockSound == 'function') Module.unlockSound();
     },
 
     // Full screen is granted only inside a user gesture; the demo learns the outcome later from
     // Module.fullscreenRequest, a promise of the refusal's words ("" when granted).
+    // Where the browser offers the Keyboard Lock API, Escape is locked while full screen, so that it
+    // reaches the demo (which ends on it, as on the desktop) instead of only leaving full screen;
+    // holding Escape still leaves it. Elsewhere the first Escape leaves full screen.
     requestFullscreen: function() {
       var request;
       try {
@@ -99,7 +94,15 @@ mergeInto(LibraryManager.library, {
       } catch (error) {
         request = Promise.reject(error);
       }
-      Module.fullscreenRequest = request.then(function() { return ''; }, function(error) {
+      Module.fullscreenRequest = request.then(function() {
+        if (typeof navigator.keyboard == 'object' && navigator.keyboard && typeof navigator.keyboard.lock == 'function') {
+          return navigator.keyboard.lock(['Escape']).then(function() { return ''; }, function(error) {
+            console.warn('Escape stays the browser\'s in full screen: ' + error);
+            return '';
+          });
+        }
+        return '';
+      }, function(error) {
         return String((error && error.message) || error || 'full screen refused');
       });
     },

@@ -3,27 +3,9 @@
 #include <emscripten/emscripten.h>
 
 // The page shows that the demo is starting while the start-up runs, and the browser paints that
-// text only when the program hands it a turn. A turn lasts until the browser has painted: a frame
-// callback runs just before a paint, a message posted from it runs after that paint. A hidden page
-// paints nothing, so the turn ends after a short while there too.
+// text only when the program hands it a turn that lasts until it has painted (page_presence.js).
 EM_ASYNC_JS(void, AwaitPagePaint, (), {
-    await new Promise(function(resolve) {
-        var done = false;
-        var finish = function() {
-            if (!done) {
-                done = true;
-                resolve();
-            }
-        };
-        if (typeof requestAnimationFrame == "function") {
-            requestAnimationFrame(function() {
-                var channel = new MessageChannel();
-                channel.port1.onmessage = finish;
-                channel.port2.postMessage(0);
-            });
-        }
-        setTimeout(finish, 100);
-    });
+    await Module.pagePresence.paintTurn();
 });
 
 namespace platform {

@@ -10,6 +10,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 // The frame rate of the stepped clock asked for by the page's address; 0 for the wall clock.
@@ -61,6 +62,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE double demo_web_demo_time() {
         return -1.0;
     }
     return host->m_application->m_avSync.m_demoTime;
+}
+
+// The demo clock now (its time at the last tick, and the time since) less the position of the music
+// being heard now, in seconds; not a number while no music is heard (before the start, paused, away,
+// or when the output's count cannot be believed). The tests' page reads it at any moment to measure
+// how far picture and sound are apart.
+extern "C" EMSCRIPTEN_KEEPALIVE double demo_web_audible_offset() {
+    const DemoHost* host = CurrentHost();
+    if (host == nullptr || host->m_application == nullptr) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const AudioVisualSync& clock = host->m_application->m_avSync;
+    return clock.AudibleOffset() + static_cast<double>(audio::SteadyClockNow() - clock.m_lastTick) / 1.0e9;
 }
 
 // The program has ended: the page says so and offers to play again. Told here rather than through the

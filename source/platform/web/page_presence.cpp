@@ -1,0 +1,51 @@
+#include "platform/presence.h"
+#include "platform/web/page_window.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+
+// The page's side is page_presence.js (Module.pagePresence): it follows the page's visibility, its
+// freezing and the music output's word on the sound, and counts the time away.
+extern "C" {
+int web_presence_is_away();
+double web_presence_milliseconds_away();
+double web_presence_milliseconds_since_paint();
+}
+
+EM_ASYNC_JS(void, AwaitPresence, (), {
+    await Module.pagePresence.whenBack();
+});
+
+EM_ASYNC_JS(void, AwaitPaint, (), {
+    await Module.pagePresence.paintTurn();
+});
+
+namespace platform {
+namespace {
+
+// Frames that do not wait for the screen's refresh hand the browser only short turns, in which it
+// runs its events but need not paint; after this long without a paint, a frame waits for one, so
+// that the page goes on showing its frames and answering within two refreshes of a 60 Hz screen.
+constexpr double kMostMillisecondsWithoutPaint = 33.0;
+
+} // namespace
+
+std::int64_t NanosecondsAway() {
+    return static_cast<std::int64_t>(std::llround(web_presence_milliseconds_away() * 1.0e6));
+}
+
+namespace web {
+
+void WaitWhileAway() {
+    if (web_presence_is_away() != 0) {
+        AwaitPresence();
+        return;
+    }
+    if (web_presence_milliseconds_since_paint() > kMostMillisecondsWithoutPaint) {
+        AwaitPaint();
+    }
+}
+
+} // namespace web
+} // namespace platform

@@ -1,0 +1,122 @@
+// Whether the page's viewer can see and hear the demo, and how long they could not. The demo is away
+// while the page is hidden (another tab, a minimised browser), frozen by the browser, or while its
+// sound is held back (the music output reports why: WebAudioOutput). Whoever cares is told of every
+// change (PagePresence.watch); the program waits while away (page_presence.cpp) and its clock leaves
+// the time away out.
+mergeInto(LibraryManager.library, {
+  $PagePresence: {
+    reasons: {hidden: false, frozen: false, sound: false},
+    // performance.now() when the current absence began, null while present.
+    awaySince: null,
+    // Milliseconds away before the current absence.
+    awayBefore: 0,
+    // Resolved when the demo is back.
+    waiters: [],
+    // Told of every change: function(reasons).
+    watchers: [],
+    // performance.now() of the browser's last frame callback: it runs just before a paint.
+    lastPaint: 0,
+
+    isAway: function() {
+      var reasons = PagePresence.reasons;
+      return reasons.hidden || reasons.frozen || reasons.sound;
+    },
+
+    set: function(reason, value) {
+      var presence = PagePresence;
+      if (presence.reasons[reason] === !!value) return;
+      var wasAway = presence.isAway();
+      presence.reasons[reason] = !!value;
+      var away = presence.isAway();
+      if (away && !wasAway) {
+        presence.awaySince = performance.now();
+      } else if (!away && wasAway) {
+        presence.awayBefore += performance.now() - presence.awaySince;
+        presence.awaySince = null;
+      }
+      var reasons = {hidden: presence.reasons.hidden, frozen: presence.reasons.frozen, sound: presence.reasons.sound};
+      presence.watchers.forEach(function(watcher) { watcher(reasons); });
+      if (typeof Module.onPresenceChanged == 'function') Module.onPresenceChanged(reasons);
+      if (!away) {
+        var waiters = presence.waiters;
+        presence.waiters = [];
+        waiters.forEach(function(resolve) { resolve(); });
+      }
+    },
+
+    watch: function(watcher) {
+      PagePresence.watchers.push(watcher);
+      return function() {
+        PagePresence.watchers = PagePresence.watchers.filter(function(other) { return other !== watcher; });
+      };
+    },
+
+    millisecondsAway: function() {
+      var presence = PagePresence;
+      return presence.awayBefore + (presence.awaySince === null ? 0 : performance.now() - presence.awaySince);
+    },
+
+    whenBack: function() {
+      if (!PagePresence.isAway()) return Promise.resolve();
+      return new Promise(function(resolve) { PagePresence.waiters.push(resolve); });
+    },
+
+    // A turn of the browser's that lasts until it has painted: a frame callback runs just before a
+    // paint, a message posted from it runs after that paint. A page that paints nothing (hidden)
+    // ends the turn after a short while all the same.
+    paintTurn: function() {
+      return new Promise(function(resolve) {
+        var done = false;
+        var finish = function() {
+          if (!done) {
+            done = true;
+            resolve();
+          }
+        };
+        requestAnimationFrame(function() {
+          var channel = new MessageChannel();
+          channel.port1.onmessage = finish;
+          channel.port2.postMessage(0);
+        });
+        setTimeout(finish, 100);
+      });
+    },
+
+    listen: function() {
+      if (typeof document == 'undefined') return;
+      var presence = PagePresence;
+      presence.reasons.hidden = document.visibilityState === 'hidden';
+      if (presence.reasons.hidden) presence.awaySince = performance.now();
+      document.addEventListener('visibilitychange', function() {
+        presence.set('hidden', document.visibilityState === 'hidden');
+      });
+      // A frozen page runs nothing at all until it is resumed; a page coming back from the
+      // back-forward cache was frozen too.
+      document.addEventListener('freeze', function() { presence.set('frozen', true); });
+      document.addEventListener('resume', function() { presence.set('frozen', false); });
+      window.addEventListener('pageshow', function() { presence.set('frozen', false); });
+      var onFrame = function() {
+        presence.lastPaint = performance.now();
+        requestAnimationFrame(onFrame);
+      };
+      requestAnimationFrame(onFrame);
+      Module.pagePresence = presence;
+    },
+  },
+  $PagePresence__postset: 'PagePresence.listen();',
+
+  web_presence_is_away__deps: ['$PagePresence'],
+  web_presence_is_away: function() {
+    return PagePresence.isAway() ? 1 : 0;
+  },
+
+  web_presence_milliseconds_away__deps: ['$PagePresence'],
+  web_presence_milliseconds_away: function() {
+    return PagePresence.millisecondsAway();
+  },
+
+  web_presence_milliseconds_since_paint__deps: ['$PagePresence'],
+  web_presence_milliseconds_since_paint: function() {
+    return performance.now() - PagePresence.lastPaint;
+  },
+});
