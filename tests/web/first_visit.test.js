@@ -6,9 +6,12 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, withWebBuild } = require('./harness.js');
 
 const megabit = 1e6 / 8;
+// The line's throttling and the byte counts come from the DevTools protocol's network domain, which
+// WebDriver BiDi (how Firefox is driven) does not have.
+const throttling = engine === 'chromium' ? {} : { skip: 'no network throttling or byte counts in WebDriver BiDi' };
 // Counts the bytes received on the line (compressed, where they are), and tells when a file has
 // arrived whole. A finished request counts what the network stack says it took; one still arriving,
 // what has come so far (the chunks' own reports count a streamed module's bytes twice, once for the
@@ -54,7 +57,7 @@ const servings = [
 ];
 
 for (const { name, compress } of servings) {
-    test(`${name}, on a 20 Mbit/s line the dialog comes with the code alone, and the archive follows`, () =>
+    test(`${name}, on a 20 Mbit/s line the dialog comes with the code alone, and the archive follows`, throttling, () =>
         withWebBuild(async ({ browser, server }) => {
             let watch;
             const opened = Date.now();
@@ -81,21 +84,24 @@ for (const { name, compress } of servings) {
 }
 
 test('from "Demo" to the first frame, the archive already in', () => withWebBuild(async ({ browser, server }) => {
-    let watch;
-    const { page, problems } = await openPage(browser, server.url, {
-        prepare: async (tab) => { watch = await watchNetwork(tab, null); },
-    });
+    const { page, problems } = await openPage(browser, server.url);
     await page.waitForSelector('#config-dialog', { timeout: 60000 });
     await archiveArrived(page, 60000);
-    assert.ok(watch.arrived.has('/orvane-alpha.zip'));
-    await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
+    // Every text the status line shows from the click on: the start-up may be quicker than a look.
+    await page.evaluate(() => {
+        document.getElementById('config-fullscreen').checked = false;
+        const status = document.getElementById('status');
+        window.statusTexts = [];
+        new MutationObserver(() => window.statusTexts.push(status.textContent))
+            .observe(status, { childList: true, characterData: true, subtree: true });
+    });
     const clicked = Date.now();
     await page.click('#config-demo');
-    // The page says the demo is starting until the first frame is on the canvas.
-    await page.waitForFunction(() => document.getElementById('status').textContent === 'Starting the demo…',
-                               { timeout: 10000, polling: 'mutation' });
     await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 0, { timeout: 60000, polling: 20 });
-    console.log(`first frame ${((Date.now() - clicked) / 1000).toFixed(2)} s after "Demo"`);
+    console.log(`${engine}: first frame ${((Date.now() - clicked) / 1000).toFixed(2)} s after "Demo"`);
+    // The page says the demo is starting until the first frame is on the canvas.
+    const texts = await page.evaluate(() => window.statusTexts);
+    assert.ok(texts.includes('Starting the demo…'), `the status line showed ${JSON.stringify(texts)}`);
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
     assert.deepEqual(problems, []);
 }));

@@ -1,8 +1,11 @@
 // What every browser test of the web build needs: the build folder served over HTTP on the loopback
-// interface, a headless Chromium of its own, and a page whose console errors, uncaught exceptions
-// and failed requests are collected so that a test can demand there were none.
+// interface, a browser of its own, and a page whose console errors, uncaught exceptions and failed
+// requests are collected so that a test can demand there were none. The browser is Debian's headless
+// Chromium (driven over the DevTools protocol), or with DEMO_BROWSER=firefox Debian's Firefox ESR on
+// the X display in DISPLAY (driven over WebDriver BiDi): headless Firefox offers no WebGL 2 here.
 'use strict';
 
+const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const fsp = require('node:fs/promises');
 const http = require('node:http');
@@ -11,9 +14,12 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
-// The web build folder (CTest passes it) and the browser (Debian's chromium-headless-shell).
+// The web build folder (CTest passes it) and the browsers (Debian's chromium-headless-shell and
+// firefox-esr).
 const webDir = process.env.DEMO_WEB_DIR || path.resolve(__dirname, '../../build/web');
+const engine = process.env.DEMO_BROWSER === 'firefox' ? 'firefox' : 'chromium';
 const chromium = process.env.DEMO_CHROMIUM || '/usr/bin/chromium-headless-shell';
+const firefox = process.env.DEMO_FIREFOX || '/usr/bin/firefox-esr';
 
 const mimeTypes = {
     '.html': 'text/html; charset=utf-8',
@@ -126,11 +132,59 @@ async function serveFolder(folder, { compress = false } = {}) {
     };
 }
 
-// A headless Chromium with a fresh profile that it deletes on close. It renders WebGL with
-// SwiftShader, so no GPU is needed; it plays audio only after a user gesture, as a visitor's would.
-async function launchBrowser() {
-    const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'demo-web-test-'));
-    const browser = await puppeteer.launch({
+// A sound server of the browser's own whose only output plays into nothing, in real time: Firefox
+// plays Web Audio only through a sound server, and without one its AudioContext never runs. Resolves
+// to { address, stop() }.
+async function startSoundServer(folder) {
+    const socket = path.join(folder, 'pulse-native');
+    const server = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=false',
+        '--disable-shm=true', '-F', '/dev/null', '--load=module-null-sink sink_name=nowhere',
+        `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+    { stdio: 'ignore', env: { ...process.env, XDG_RUNTIME_DIR: folder, HOME: folder } });
+    const gone = new Promise((resolve) => server.once('exit', resolve));
+    for (let waited = 0; !fs.existsSync(socket); waited += 50) {
+        if (waited > 10000 || server.exitCode !== null) {
+            server.kill();
+            throw new Error('the sound server for Firefox did not start (is pulseaudio installed?)');
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return { address: `unix:${socket}`, stop: async () => { server.kill(); await gone; } };
+}
+
+// Firefox ESR on the X display in DISPLAY, with a fresh profile and a sound server of its own.
+async function launchFirefox(profile) {
+    if (!process.env.DISPLAY) {
+        throw new Error('Firefox runs the browser tests on an X display (DISPLAY is not set; xvfb-run gives one)');
+    }
+    const sound = await startSoundServer(profile);
+    try {
+        const browser = await puppeteer.launch({
+            browser: 'firefox',
+            executablePath: firefox,
+            headless: false,
+            userDataDir: path.join(profile, 'firefox'),
+            env: { ...process.env, PULSE_SERVER: sound.address },
+            extraPrefsFirefox: {
+                // The machine's closed network: nothing to look for, update or report.
+                'app.update.enabled': false,
+                'browser.safebrowsing.malware.enabled': false,
+                'browser.safebrowsing.phishing.enabled': false,
+                'datareporting.policy.dataSubmissionEnabled': false,
+                'network.captive-portal-service.enabled': false,
+            },
+        });
+        return { browser, stopSound: sound.stop };
+    } catch (error) {
+        await sound.stop();
+        throw error;
+    }
+}
+
+// A headless Chromium with a fresh profile. It renders WebGL with SwiftShader, so no GPU is needed;
+// it plays audio only after a user gesture, as a visitor's would.
+function launchChromium(profile) {
+    return puppeteer.launch({
         executablePath: chromium,
         headless: 'shell',
         userDataDir: profile,
@@ -145,9 +199,27 @@ async function launchBrowser() {
             '--disable-quic',
         ],
     });
+}
+
+// The browser of DEMO_BROWSER with a fresh profile that it deletes on close.
+async function launchBrowser() {
+    const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'demo-web-test-'));
+    let browser;
+    let stopSound = async () => {};
+    try {
+        if (engine === 'firefox') {
+            ({ browser, stopSound } = await launchFirefox(profile));
+        } else {
+            browser = await launchChromium(profile);
+        }
+    } catch (error) {
+        await fsp.rm(profile, { recursive: true, force: true });
+        throw error;
+    }
     const close = browser.close.bind(browser);
     browser.close = async () => {
         await close();
+        await stopSound();
         await fsp.rm(profile, { recursive: true, force: true });
     };
     return browser;
@@ -205,4 +277,4 @@ async function withWebBuild(body, serving = {}) {
     }
 }
 
-module.exports = { webDir, serveFolder, launchBrowser, openPage, waitForMainStarted, withWebBuild };
+module.exports = { webDir, engine, serveFolder, launchBrowser, openPage, waitForMainStarted, withWebBuild };

@@ -25,16 +25,17 @@ async function startDemo(browser, server) {
     return opened;
 }
 
-// Each key, pressed alone or with Alt, and whether the demo takes it from the browser.
+// Each key (its code, and the name puppeteer presses it by: WebDriver BiDi knows printable keys by
+// their character only), pressed alone or with Alt, and whether the demo takes it from the browser.
 const keys = [
     { code: 'F1', kept: true },
     { code: 'F2', kept: true },
     { code: 'F3', kept: true },
-    { code: 'Space', kept: true },
-    { code: 'KeyR', kept: true },
-    { code: 'Digit5', kept: true },
+    { code: 'Space', press: ' ', kept: true },
+    { code: 'KeyR', press: 'r', kept: true },
+    { code: 'Digit5', press: '5', kept: true },
     { code: 'F10', kept: false },
-    { code: 'KeyX', alt: true, kept: false },
+    { code: 'KeyX', press: 'x', alt: true, kept: false },
 ];
 
 test('the demo keeps its keys from the browser and leaves it the system keys', () =>
@@ -44,7 +45,7 @@ test('the demo keeps its keys from the browser and leaves it the system keys', (
             if (key.alt) {
                 await page.keyboard.down('Alt');
             }
-            await page.keyboard.press(key.code);
+            await page.keyboard.press(key.press || key.code);
             if (key.alt) {
                 await page.keyboard.up('Alt');
             }

@@ -19,13 +19,25 @@ add_custom_command(OUTPUT ${DEMO_WEB_TEST_MODULES}/installed.stamp
     VERBATIM)
 add_custom_target(web_test_modules ALL DEPENDS ${DEMO_WEB_TEST_MODULES}/installed.stamp)
 
+# Each test runs in both engines: Debian's headless Chromium, and Debian's Firefox ESR on an X server
+# of its own (xvfb-run), since headless Firefox offers no WebGL 2; Firefox plays its sound through a
+# PulseAudio server of the test's own (harness.js).
+find_program(DEMO_FIREFOX firefox-esr REQUIRED)
+find_program(DEMO_XVFB_RUN xvfb-run REQUIRED)
+find_program(DEMO_PULSEAUDIO pulseaudio REQUIRED)
 file(GLOB DEMO_WEB_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.js)
+set(DEMO_WEB_TEST_ENVIRONMENT
+    "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM};DEMO_FIREFOX=${DEMO_FIREFOX};DEMO_HOST_BUILD_DIR=${DEMO_HOST_BUILD_DIR}")
 foreach(script ${DEMO_WEB_TESTS})
     get_filename_component(name ${script} NAME)
     string(REPLACE ".test.js" "" name ${name})
-    add_test(NAME Web.${name} COMMAND ${DEMO_NODE} --test ${script})
-    set_tests_properties(Web.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM};DEMO_HOST_BUILD_DIR=${DEMO_HOST_BUILD_DIR}")
+    add_test(NAME Web.chromium.${name} COMMAND ${DEMO_NODE} --test ${script})
+    set_tests_properties(Web.chromium.${name} PROPERTIES TIMEOUT 300
+        ENVIRONMENT "${DEMO_WEB_TEST_ENVIRONMENT};DEMO_BROWSER=chromium")
+    add_test(NAME Web.firefox.${name}
+        COMMAND ${DEMO_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -noreset" ${DEMO_NODE} --test ${script})
+    set_tests_properties(Web.firefox.${name} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "${DEMO_WEB_TEST_ENVIRONMENT};DEMO_BROWSER=firefox")
 endforeach()
 # The picture comparison runs the page and demo-capture up to 40 s of demo time, frame by frame.
-set_tests_properties(Web.frames PROPERTIES TIMEOUT 900)
+set_tests_properties(Web.chromium.frames Web.firefox.frames PROPERTIES TIMEOUT 1200)
