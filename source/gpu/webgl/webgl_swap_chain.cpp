@@ -1,4 +1,5 @@
 #include "gpu/gl/gl_device.h"
+#include "gpu/webgl/webgl_present_turn.h"
 #include "gpu/webgl/webgl_surface.h"
 
 #include <emscripten/em_js.h>
@@ -13,21 +14,6 @@ namespace {
 EM_JS(void, NotifyFramePresented, (), {
     if (typeof Module.onFramePresented === 'function') {
         Module.onFramePresented();
-    }
-});
-
-// The demo's loop blocks; presenting hands the browser its turn until it has composited the frame
-// (sync interval 1 and more) or has run its pending events (interval 0). A zero-delay message, not
-// a timer, since timers wait at least 4 ms when nested.
-EM_ASYNC_JS(void, YieldToBrowser, (int waitForFrame), {
-    if (waitForFrame) {
-        await new Promise(resolve => requestAnimationFrame(() => resolve()));
-    } else {
-        await new Promise(resolve => {
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => resolve();
-            channel.port2.postMessage(0);
-        });
     }
 });
 
@@ -105,7 +91,7 @@ public:
         // A lost context draws nothing and never comes back (the page ends the demo when it is
         // lost); the browser still gets its turn, so that the page goes on answering.
         if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context()) != EM_FALSE) {
-            YieldToBrowser(syncInterval > 0 ? 1 : 0);
+            AwaitBrowserTurn(syncInterval > 0);
             return kDeviceRemoved;
         }
         m_core->MakeCurrent();
@@ -127,7 +113,7 @@ public:
             glEnable(GL_SCISSOR_TEST);
         }
         NotifyFramePresented();
-        YieldToBrowser(syncInterval > 0 ? 1 : 0);
+        AwaitBrowserTurn(syncInterval > 0);
         return kOk;
     }
 

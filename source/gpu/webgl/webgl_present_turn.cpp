@@ -1,0 +1,36 @@
+#include "gpu/webgl/webgl_present_turn.h"
+
+#include <emscripten/emscripten.h>
+
+// A zero-delay message, not a timer, since timers wait at least 4 ms when nested. Without the
+// screen's pace WebGL calls return long before the GPU process has drawn them: unchecked, a frame
+// every few milliseconds piles seconds of work up there, and everything else the browser draws (its
+// paints, a screenshot) waits behind it. One fence a frame keeps at most one frame in flight.
+EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame), {
+    if (waitForFrame) {
+        await new Promise(resolve => requestAnimationFrame(() => resolve()));
+        return;
+    }
+    var message = () => new Promise(resolve => {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
+    });
+    var gl = typeof GLctx != "undefined" ? GLctx : null;
+    var previous = Module.presentFence || null;
+    Module.presentFence = gl && !gl.isContextLost() ? gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0) : null;
+    if (gl) gl.flush();
+    await message();
+    if (previous) {
+        while (!gl.isContextLost() && gl.getSyncParameter(previous, gl.SYNC_STATUS) !== gl.SIGNALED) {
+            await message();
+        }
+        gl.deleteSync(previous);
+    }
+});
+
+namespace gpu {
+
+void AwaitBrowserTurn(bool waitForFrame) { AwaitTurn(waitForFrame ? 1 : 0); }
+
+} // namespace gpu
