@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool imagemagick ffmpeg
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
-    emscripten chromium-headless-shell nodejs python3 unzip
+    emscripten chromium-headless-shell firefox-esr pulseaudio nodejs python3 unzip
 )
 
 # One dpkg query for all packages; those not reported as installed are missing. dpkg-query exits 1

@@ -20,30 +20,83 @@ const moments = [8, 12, 27, 40];
 // a frame, gives less.
 const minimumPsnr = 40;
 
-test('stepped pictures match demo-capture\'s at the same demo times', { timeout: 900000 }, () =>
-    withWebBuild(async ({ browser, server }) => {
-        const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-frames-'));
-        try {
-            const { page, problems } = await openPage(browser, `${server.url}?stepped=${fps}`, size);
-            await page.waitForSelector('#config-dialog', { timeout: 0 });
-            await keepFramesAt(page, moments, fps);
-            await startDemoAt(page, size);
-            const web = await keptFramesThenEscape(page, moments, folder);
+// Hides a WebGL extension from the page, as a browser or GPU without it would: the demo then takes
+// its other path (BC7 textures decoded to RGBA8 before they are uploaded).
+function hideExtension(name) {
+    return (tab) => tab.evaluateOnNewDocument((hidden) => {
+        const prototype = WebGL2RenderingContext.prototype;
+        const supported = prototype.getSupportedExtensions;
+        const get = prototype.getExtension;
+        prototype.getSupportedExtensions = function withoutHidden() {
+            return (supported.call(this) || []).filter((extension) => extension !== hidden);
+        };
+        prototype.getExtension = function unlessHidden(extension) {
+            return extension === hidden ? null : get.call(this, extension);
+        };
+    }, name);
+}
 
-            const results = moments.map((moment) => ({
-                moment,
-                psnr: psnr(web[moment], capturePicture(path.join(folder, `native_${moment}.png`), moment, fps, size)),
-            }));
-            console.log(results.map((r) => `${r.moment} s: ${r.psnr.toFixed(1)} dB`).join(', '));
-            for (const { moment, psnr: value } of results) {
-                assert.ok(value >= minimumPsnr, `${moment} s: ${value} dB`);
-            }
-            assert.deepEqual(problems, []);
-        } finally {
-            if (process.env.DEMO_KEEP_FRAMES) {
-                console.log(`pictures kept in ${folder}`);
-            } else {
-                fs.rmSync(folder, { recursive: true, force: true });
-            }
+// Records in window.textureFormats the internal format of every texture storage the page makes.
+function recordTextureFormats(tab) {
+    return tab.evaluateOnNewDocument(() => {
+        window.textureFormats = [];
+        const prototype = WebGL2RenderingContext.prototype;
+        for (const name of ['texStorage2D', 'texStorage3D']) {
+            const make = prototype[name];
+            prototype[name] = function recorded(target, levels, format, ...rest) {
+                window.textureFormats.push(format);
+                return make.call(this, target, levels, format, ...rest);
+            };
         }
-    }));
+    });
+}
+
+// BPTC's two formats (RGBA and sRGB): the sky's cube is BC7.
+const bptcFormats = [0x8E8C, 0x8E8D];
+
+// The browser's own BC7 sampling, and our decoder where the browser offers none.
+const offers = [
+    { name: 'BC7 offered', hide: null, moments, uploadsBc7: true },
+    { name: 'BC7 not offered', hide: 'EXT_texture_compression_bptc', moments: [8, 27], uploadsBc7: false },
+];
+
+for (const offer of offers) {
+    test(`stepped pictures match demo-capture's at the same demo times, ${offer.name}`, { timeout: 900000 }, () =>
+        withWebBuild(async ({ browser, server }) => {
+            const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-frames-'));
+            try {
+                const { page, problems } = await openPage(browser, `${server.url}?stepped=${fps}`, {
+                    ...size,
+                    prepare: async (tab) => {
+                        await recordTextureFormats(tab);
+                        if (offer.hide) {
+                            await hideExtension(offer.hide)(tab);
+                        }
+                    },
+                });
+                await page.waitForSelector('#config-dialog', { timeout: 0 });
+                await keepFramesAt(page, offer.moments, fps);
+                await startDemoAt(page, size);
+                const web = await keptFramesThenEscape(page, offer.moments, folder);
+                const formats = await page.evaluate(() => window.textureFormats);
+                assert.equal(formats.some((format) => bptcFormats.includes(format)), offer.uploadsBc7,
+                             `texture formats ${formats.map((format) => format.toString(16)).join(' ')}`);
+
+                const results = offer.moments.map((moment) => ({
+                    moment,
+                    psnr: psnr(web[moment], capturePicture(path.join(folder, `native_${moment}.png`), moment, fps, size)),
+                }));
+                console.log(`${offer.name}: ` + results.map((r) => `${r.moment} s: ${r.psnr.toFixed(1)} dB`).join(', '));
+                for (const { moment, psnr: value } of results) {
+                    assert.ok(value >= minimumPsnr, `${moment} s: ${value} dB`);
+                }
+                assert.deepEqual(problems, []);
+            } finally {
+                if (process.env.DEMO_KEEP_FRAMES) {
+                    console.log(`pictures kept in ${folder}`);
+                } else {
+                    fs.rmSync(folder, { recursive: true, force: true });
+                }
+            }
+        }));
+}
