@@ -124,3 +124,32 @@ describe('interruptions mid-demo', { concurrency: true }, () => {
         }));
     }
 });
+
+// The page's main thread busy for longer than the music scheduled ahead (another script, a long
+// garbage collection): the picture jumps over the stall and so does the music, which skips what it
+// could not play in time instead of playing on behind the picture for good.
+it('a stall of 1.5 s: the music skips what it could not play and stays with the picture', { timeout: 200000 }, () =>
+    withWebBuild(async ({ browser, server }) => {
+        const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
+        await recordFrames(page);
+        await startDemo(page, { width: 640, height: 480 });
+        await page.waitForFunction((at) => Module._demo_web_demo_time() >= at, { timeout: 0, polling: 50 }, startAt);
+        const stalled = await page.evaluate(() => {
+            const from = performance.now();
+            while (performance.now() - from < 1500) {
+                // Nothing else runs on the page meanwhile.
+            }
+            return performance.now();
+        });
+        await pause(settled.to + 500);
+        const { frames, gaps } = await page.evaluate(() => ({ frames: window.demoFrames, gaps: Module.audioGaps || 0 }));
+        const resumed = offsetStatistics(framesBetween(frames, stalled + settled.from, stalled + settled.to));
+        console.log(`${engine}, a stall of 1.5 s: ${gaps} gaps heard; after it mean ${resumed.mean.toFixed(2)} ms, ` +
+                    `largest ${resumed.largest.toFixed(2)} ms (${resumed.count} frames)`);
+        assert.ok(gaps >= 1, 'the stall left no gap in the sound');
+        assert.ok(resumed.count > 0, 'no music heard after the stall');
+        assert.ok(resumed.mean <= mostSettledOffset, `${resumed.mean} ms apart after the stall`);
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+        assert.deepEqual(problems, []);
+    }));

@@ -51,13 +51,35 @@ mergeInto(LibraryManager.library, {
       var playhead = Math.floor(output.context.currentTime * output.rate);
       // Late (the start, or a stall longer than what was scheduled): start again one period
       // ahead of the playhead, since a period scheduled in the past would play over its successor.
-      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them.
+      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. The
+      // picture went on over the stall, so the music goes on where it would be had it played: what
+      // was not played in time is skipped, not played late (a picture ahead of its music by the
+      // stall, for good).
       if (output.nextFrame < playhead + output.frames) {
-        if (output.nextFrame > 0) Module.audioGaps = (Module.audioGaps || 0) + 1;
+        if (output.nextFrame > 0) {
+          Module.audioGaps = (Module.audioGaps || 0) + 1;
+          output.skip(playhead + output.frames - output.nextFrame);
+        }
         output.nextFrame = playhead + output.frames;
       }
       var until = playhead + Math.ceil(output.ahead * output.rate);
       while (output.nextFrame < until) output.schedule();
+    },
+
+    // Fills `count` frames and drops them, a period at a time. The recording keeps them: it is the
+    // music as decoded, in order, whether it was played or skipped.
+    skip: function(count) {
+      var output = WebAudioOutput;
+      while (count > 0) {
+        var frames = Math.min(count, output.frames);
+        _web_audio_fill(output.buffer, frames);
+        if (output.recording) {
+          var samples = HEAP16.subarray(output.buffer >> 1, (output.buffer >> 1) + frames * 2);
+          for (var i = 0; i < samples.length; ++i) output.recording.push(samples[i]);
+        }
+        output.filled += frames;
+        count -= frames;
+      }
     },
 
     // Fills one period and schedules it at nextFrame.
