@@ -121,6 +121,7 @@ mergeInto(LibraryManager.library, {
       clearTimeout(output.graceTimer);
       if (output.stopWatching) output.stopWatching();
       output.stopWatching = null;
+      if (PagePresence.soundClock === output.soundClock) PagePresence.soundClock = function() { return null; };
       PagePresence.set('sound', false);
       if (typeof cancelAnimationFrame != 'undefined') cancelAnimationFrame(output.animationFrame);
       if (output.playing) {
@@ -137,6 +138,12 @@ mergeInto(LibraryManager.library, {
       }
       output.context = null;
       output.recording = null;
+    },
+
+    // Where the playing music stands on the context's timeline, in seconds; null once it was given up.
+    soundClock: function() {
+      var output = WebAudioOutput;
+      return output.started && !output.gaveUp && output.context ? output.context.currentTime : null;
     },
 
     // The sound is held back while the started music's context does not run; at first only for the
@@ -253,6 +260,7 @@ mergeInto(LibraryManager.library, {
     if (output.started) return;
     output.started = true;
     output.stopWatching = PagePresence.watch(output.onPresence);
+    PagePresence.soundClock = output.soundClock;
     output.context.resume().catch(function(error) { console.warn('sound stays off: ' + error); });
     if (output.context.state === 'running') {
       output.hasRun = true;

@@ -10,6 +10,12 @@ mergeInto(LibraryManager.library, {
     awaySince: null,
     // Milliseconds away before the current absence.
     awayBefore: 0,
+    // The playing music's clock (its seconds on the output's timeline; null while none plays), and
+    // where it stood when the current absence began: what it went on playing while the picture stood
+    // still (the output stops a little after the page is hidden, and starts a little before the page
+    // hears of it) is no time away.
+    soundClock: function() { return null; },
+    soundAtAway: null,
     // Resolved when the demo is back.
     waiters: [],
     // Told of every change: function(reasons).
@@ -30,8 +36,11 @@ mergeInto(LibraryManager.library, {
       var away = presence.isAway();
       if (away && !wasAway) {
         presence.awaySince = performance.now();
+        presence.soundAtAway = presence.soundClock();
       } else if (!away && wasAway) {
-        presence.awayBefore += performance.now() - presence.awaySince;
+        var sound = presence.soundClock();
+        var played = presence.soundAtAway !== null && sound !== null ? (sound - presence.soundAtAway) * 1000 : 0;
+        presence.awayBefore += Math.max(0, performance.now() - presence.awaySince - played);
         presence.awaySince = null;
       }
       var reasons = {hidden: presence.reasons.hidden, frozen: presence.reasons.frozen, sound: presence.reasons.sound};
