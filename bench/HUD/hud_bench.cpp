@@ -4,6 +4,7 @@
 #include "allocation_counter.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "scene/camera_component.h"
@@ -59,8 +60,7 @@ public:
         m_scene->SetDefaultCamera(camera);
         m_scene->SetActiveCamera(camera);
         lens->UpdateViewMatrix();
-        m_app.m_light = new Light();
-        m_app.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+        m_app.m_light = new Light(StageLight());
         m_app.m_hudText = new HudText();
         m_app.m_hudText->m_application = &m_app;
         m_ready = m_app.m_hudText->Create(kWidth, kHeight, nullptr);

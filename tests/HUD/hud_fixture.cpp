@@ -1,7 +1,8 @@
 #include "hud_fixture.h"
 
 #include "hud_files.h"
-#include "png_writer.h"
+#include "image_png.h"
+#include "content/shipped_stage.h"
 #include "scene/camera_component.h"
 #include "scene/transform_component.h"
 
@@ -53,8 +54,7 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
     m_scene->SetActiveCamera(camera);
     lens->UpdateViewMatrix();
 
-    m_application.m_light = new Light();
-    m_application.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+    m_application.m_light = new Light(StageLight());
 }
 
 void HudTest::TearDown() {
@@ -131,7 +131,9 @@ PixelRect HudTest::TextRect(const std::string& text, int x, int y) const {
 
 void HudTest::SaveScreenshot(const gpu::Image& image, const std::string& name) {
     if (const char* dir = std::getenv("HUD_SCREENSHOT_DIR")) {
-        EXPECT_TRUE(WritePng((fs::path(dir) / (name + ".png")).string(), image));
+        std::string error;
+        EXPECT_TRUE(png_file::WriteImage(fs::path(dir) / (name + ".png"), image, png_file::Compression::Default, &error))
+            << error;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/demo_settings.h"
 #include "app/render_pass.h"
 #include "audio/steady_clock.h"
+#include "content/shipped_stage.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
 #include "scene/fake_components.h"
@@ -82,10 +83,7 @@ protected:
         ASSERT_TRUE(app.m_graphics->Initialise(kSize, kSize, nullptr, 1000.0f, 0.3f, &app));
         app.m_fadeOverlay = new FadeOverlay();
         ASSERT_TRUE(app.m_fadeOverlay->Create(app.m_graphics->m_device));
-        app.m_fadeOverlay->m_fadeSpeed = kFadeSpeed;
-        app.m_fadeOverlay->m_active = true;
-        app.m_fadeOverlay->m_alpha = 1.0f;
-        app.m_fadeOverlay->m_targetAlpha = 0.0f;
+        StartStageFadeIn(*app.m_fadeOverlay);
 
         app.m_scene02 = new Scene(&app, "Scene02", 2);
         app.m_currentScene = app.m_scene02;
