@@ -29,3 +29,4 @@ foreach(script ${DEMO_WEB_TESTS})
 endforeach()
 # The picture comparison runs the page and demo-capture up to 40 s of demo time, frame by frame.
 set_tests_properties(Web.frames PROPERTIES TIMEOUT 900)
+set_tests_properties(Web.minute PROPERTIES LABELS slow) # the real minute in real time: `ctest -LE slow` skips it

@@ -178,6 +178,8 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
             # Alone, so that the photographs follow the demo's clock closely.
             RUN_SERIAL TRUE)
     endforeach()
+    # The real minute in real time: `ctest -LE slow` leaves it out of a quick run.
+    set_tests_properties(DemoExe.EndToEnd.minute PROPERTIES LABELS slow)
 endif()
 
 # The same frames from both builds at the same demo times, compared picture by picture.

@@ -256,4 +256,8 @@ std::string ScreenshotFolder() {
     return folder.string();
 }
 
+bool WaitForFirstPicture(std::chrono::milliseconds timeout) {
+    return WaitForShot([](const Screenshot& shot) { return shot.MeanBrightness() > 0.5; }, timeout).has_value();
+}
+
 } // namespace end_to_end
