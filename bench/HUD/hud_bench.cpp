@@ -1,12 +1,13 @@
 // The debug overlay's cost per frame on the headless context at 1920 x 1080: rewriting its five
 // lines (CPU time and heap allocations), and the whole overlay pass with the present.
 #include "HUD/hud_text.h"
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
 #include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
+#include "support/headless_application.h"
 #include "scene/camera_component.h"
 #include "scene/scene.h"
 #include "scene/transform_component.h"
@@ -40,11 +41,8 @@ public:
         fs::create_symlink(fs::path(DEMO_SOURCE_DIR) / "source/HUD/font.ps", "source/HUD/font.ps");
         fs::create_directory_symlink(fs::path(DEMO_BUILD_DIR) / "data/font", "data/font");
 
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         Settings().showHud = true;
-        m_app.m_graphics = new GraphicsDevice();
-        if (!m_app.m_graphics->Initialise(kWidth, kHeight, nullptr, 1000.0f, 0.3f, &m_app)) {
+        if (!test_support::CreateHeadlessDevice(m_app, kWidth, kHeight, &m_app)) {
             return;
         }
         m_app.m_graphics->m_device->CreateDepthStencilState(NoDepthWriteDesc(), &m_app.m_graphics->m_noDepthWriteState);
@@ -79,8 +77,7 @@ public:
         m_app.m_currentScene = nullptr;
         m_scene.reset();
         delete m_app.m_light;
-        m_app.m_graphics->Release();
-        delete m_app.m_graphics;
+        test_support::ReleaseHeadlessDevice(m_app);
         fs::current_path(m_previousDirectory);
         std::error_code ignored;
         fs::remove_all(m_directory, ignored);
@@ -89,6 +86,7 @@ public:
     OverlayRig(const OverlayRig&) = delete;
     OverlayRig& operator=(const OverlayRig&) = delete;
 
+    test_support::ScopedSettings m_settings;
     bool m_ready = false;
     Application m_app;
 

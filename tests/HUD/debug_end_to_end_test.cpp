@@ -3,7 +3,7 @@
 // them with the same font.
 #include "HUD/font.h"
 #include "assets/texture.h"
-#include "end_to_end/demo_process.h"
+#include "support/demo_process.h"
 
 #include "x_key_repeat.h"
 

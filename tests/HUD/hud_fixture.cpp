@@ -18,9 +18,6 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
     TearDown();
     m_width = width;
     m_height = height;
-    m_savedSettings = Settings();
-    Settings().fullscreen = false;
-    Settings().vsync = false;
     Settings().showHud = true;
 
     m_workingDirectory.emplace();
@@ -34,8 +31,7 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
         fs::create_directory_symlink(BuildFile("data/font"), "data/font");
     }
 
-    m_application.m_graphics = new GraphicsDevice();
-    ASSERT_TRUE(m_application.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, &m_application));
+    ASSERT_TRUE(test_support::CreateHeadlessDevice(m_application, width, height, &m_application));
     ASSERT_EQ(m_application.m_graphics->m_device->CreateDepthStencilState(
                   NoDepthWriteDesc(), &m_application.m_graphics->m_noDepthWriteState),
               gpu::kOk);
@@ -73,15 +69,8 @@ void HudTest::TearDown() {
     m_application.m_scene02 = nullptr;
     delete m_application.m_light;
     m_application.m_light = nullptr;
-    if (m_application.m_graphics != nullptr) {
-        m_application.m_graphics->Release();
-        delete m_application.m_graphics;
-        m_application.m_graphics = nullptr;
-    }
-    if (m_workingDirectory.has_value()) {
-        m_workingDirectory.reset();
-        Settings() = m_savedSettings;
-    }
+    test_support::ReleaseHeadlessDevice(m_application);
+    m_workingDirectory.reset();
 }
 
 bool HudTest::CreateOverlay() {

@@ -12,6 +12,7 @@
 #include "scene/camera_component.h"
 #include "scene/scene.h"
 #include "scene/transform_component.h"
+#include "support/headless_application.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -357,15 +358,11 @@ protected:
     static constexpr std::int64_t kMillisecond = 1000000;
 
     void SetUp() override {
-        m_saved = Settings();
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         Settings().debugKeys = true;
         ResetFadeOutLatch();
         DrainMessages();
         m_app = std::make_unique<Application>();
-        m_app->m_graphics = new GraphicsDevice();
-        ASSERT_TRUE(m_app->m_graphics->Initialise(32, 32, nullptr, 1000.0f, 0.3f, m_app.get()));
+        ASSERT_TRUE(test_support::CreateHeadlessDevice(*m_app, 32, 32, m_app.get()));
         m_app->m_scene01 = new Scene(m_app.get(), "Scene01", 1);
         m_app->m_scene02 = new Scene(m_app.get(), "Scene02", 2);
         m_app->m_currentScene = m_app->m_scene02;
@@ -393,7 +390,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-        Settings() = m_saved;
     }
 
     static void DrainMessages() {
@@ -419,7 +415,7 @@ protected:
 
     std::int64_t m_now = 1000 * kMillisecond;
     audio::ScopedClockOverride m_clock{[this] { return m_now; }};
-    DemoSettings m_saved;
+    test_support::ScopedSettings m_settings;
     std::unique_ptr<Application> m_app;
     std::shared_ptr<TransformComponent> m_camera;
     KeyState m_keys;

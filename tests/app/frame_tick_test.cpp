@@ -8,6 +8,7 @@
 #include "render/graphics_device.h"
 #include "scene/fake_components.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -70,17 +71,13 @@ private:
 class FrameTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_saved = Settings();
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
         DrainMessages();
 
         m_application = std::make_unique<Application>();
         Application& app = *m_application;
-        app.m_graphics = new GraphicsDevice();
-        ASSERT_TRUE(app.m_graphics->Initialise(kSize, kSize, nullptr, 1000.0f, 0.3f, &app));
+        ASSERT_TRUE(test_support::CreateHeadlessDevice(app, kSize, kSize, &app));
         app.m_fadeOverlay = new FadeOverlay();
         ASSERT_TRUE(app.m_fadeOverlay->Create(app.m_graphics->m_device));
         StartStageFadeIn(*app.m_fadeOverlay);
@@ -128,7 +125,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-        Settings() = m_saved;
     }
 
     static void DrainMessages() {
@@ -163,7 +159,7 @@ protected:
     std::int64_t m_now = 1000 * kMillisecond;
     audio::ScopedClockOverride m_clock{[this] { return m_now; }};
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
-    DemoSettings m_saved;
+    test_support::ScopedSettings m_settings;
     std::unique_ptr<Application> m_application;
     DemoHost m_host;
 };

@@ -2,7 +2,7 @@
 // warm, a frame (binding every kind of state, writing constant buffers by maps, drawing and
 // presenting) makes no heap allocation, and every present reads back as the picture it showed,
 // however many came before it.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "gpu/device.h"
 #include "gpu/shader_compiler.h"
 

@@ -4,6 +4,7 @@
 #include "content/shipped_stage.h"
 #include "failing_device.h"
 #include "render_fixture.h"
+#include "support/replaced_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,14 +309,7 @@ TEST_F(LightShaderTest, FailedMapReturnsFalseAndKeepsTheEarlierBindings) {
     }
 }
 
-std::string WithReplaced(std::string text, const std::string& what, const std::string& by) {
-    const std::size_t at = text.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) {
-        text.replace(at, what.size(), by);
-    }
-    return text;
-}
+using test_support::WithReplaced;
 
 // A broken shader text reaches the caller as the exception of its step; the compiler's own text
 // goes to the debug output, naming the source.

@@ -1,6 +1,6 @@
 // The real executables under an X server of their own (see own_display.sh), the dialog answered with
 // xdotool as a person would answer it.
-#include "demo_process.h"
+#include "support/demo_process.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "demo_process.h"
+#include "support/demo_process.h"
 
 #include <X11/Xlib.h>
 #include <array>
