@@ -1,16 +1,15 @@
 // The debug overlay's cost per frame on the headless context at 1920 x 1080: rewriting its five
 // lines (CPU time and heap allocations), and the whole overlay pass with the present.
 #include "HUD/hud_text.h"
-#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
 #include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
-#include "support/headless_application.h"
-#include "scene/camera_component.h"
 #include "scene/scene.h"
-#include "scene/transform_component.h"
+#include "support/allocation_counter.h"
+#include "support/headless_application.h"
+#include "support/scene_camera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,16 +47,7 @@ public:
         m_app.m_graphics->m_device->CreateDepthStencilState(NoDepthWriteDesc(), &m_app.m_graphics->m_noDepthWriteState);
         m_scene = std::make_unique<Scene>(&m_app, "Awakening", 2);
         m_app.m_currentScene = m_scene.get();
-        auto camera = std::make_shared<GameObject>("DefaultCamera2");
-        auto transform = std::make_shared<TransformComponent>(&m_app);
-        transform->m_position = {0.0f, 0.0f, -1.0f, 1.0f};
-        auto lens = std::make_shared<CameraComponent>(&m_app, 45.0f, 0.1f, 1000.0f);
-        camera->AddComponent(transform);
-        camera->AddComponent(lens);
-        m_scene->AddGameObject(camera);
-        m_scene->SetDefaultCamera(camera);
-        m_scene->SetActiveCamera(camera);
-        lens->UpdateViewMatrix();
+        test_support::AddOverlayCamera(m_app, *m_scene);
         m_app.m_light = new Light(StageLight());
         m_app.m_hudText = new HudText();
         m_app.m_hudText->m_application = &m_app;

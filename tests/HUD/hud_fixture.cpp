@@ -3,8 +3,7 @@
 #include "hud_files.h"
 #include "image_png.h"
 #include "content/shipped_stage.h"
-#include "scene/camera_component.h"
-#include "scene/transform_component.h"
+#include "support/scene_camera.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,16 +38,7 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
     m_scene = std::make_unique<Scene>(&m_application, "Awakening", 2);
     m_application.m_scene02 = m_scene.get();
     m_application.m_currentScene = m_scene.get();
-    auto camera = std::make_shared<GameObject>("DefaultCamera2");
-    auto transform = std::make_shared<TransformComponent>(&m_application);
-    transform->m_position = {0.0f, 0.0f, -1.0f, 1.0f};
-    auto lens = std::make_shared<CameraComponent>(&m_application, 45.0f, 0.1f, 1000.0f);
-    camera->AddComponent(transform);
-    camera->AddComponent(lens);
-    m_scene->AddGameObject(camera);
-    m_scene->SetDefaultCamera(camera);
-    m_scene->SetActiveCamera(camera);
-    lens->UpdateViewMatrix();
+    test_support::AddOverlayCamera(m_application, *m_scene);
 
     m_application.m_light = new Light(StageLight());
 }

@@ -13,6 +13,7 @@
 #include "scene/scene.h"
 #include "scene/transform_component.h"
 #include "support/headless_application.h"
+#include "support/posted_messages.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using test_support::DrainMessages;
+using test_support::QuitPosted;
 
 using testing_support::MessageCapture;
 using testing_support::ShownMessage;
@@ -390,17 +394,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-    }
-
-    static void DrainMessages() {
-        platform::Message message;
-        while (platform::PeekAndDispatchMessage(message)) {
-        }
-    }
-
-    static bool QuitPosted() {
-        platform::Message message;
-        return platform::PeekAndDispatchMessage(message) && message.kind == platform::MessageKind::Quit;
     }
 
     // One frame of `stepMs` milliseconds with exactly `down` held.

@@ -9,6 +9,7 @@
 #include "scene/fake_components.h"
 #include "scene/scene.h"
 #include "support/headless_application.h"
+#include "support/posted_messages.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using test_support::DrainMessages;
+using test_support::QuitPosted;
 
 using scene_testing::Journal;
 
@@ -125,17 +129,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-    }
-
-    static void DrainMessages() {
-        platform::Message message;
-        while (platform::PeekAndDispatchMessage(message)) {
-        }
-    }
-
-    static bool QuitPosted() {
-        platform::Message message;
-        return platform::PeekAndDispatchMessage(message) && message.kind == platform::MessageKind::Quit;
     }
 
     // The clock as the first successful present leaves it, at `seconds` of demo time.
