@@ -48,3 +48,28 @@ function(demo_add_content)
     set_property(GLOBAL APPEND PROPERTY DEMO_CONTENT_TARGETS ${ARG_TARGET})
     set_property(GLOBAL APPEND PROPERTY DEMO_CONTENT_OUTPUTS ${ARG_OUTPUTS})
 endfunction()
+
+# demo_add_executables(<entry point> [WIN32] [SOURCES <files...>] [LINK_OPTIONS <options...>])
+# The two programs of every platform, from the platform's entry point and the build switches,
+# linked with demo_core into the build folder: demo, the release, every diagnostic switch off, and
+# demo-debug, the switches chosen by the DEMO_* options.
+function(demo_add_executables entry)
+    cmake_parse_arguments(ARG "WIN32" "" "SOURCES;LINK_OPTIONS" ${ARGN})
+    set(kind "")
+    if(ARG_WIN32)
+        set(kind WIN32)
+    endif()
+    foreach(exe demo demo-debug)
+        add_executable(${exe} ${kind} ${entry} ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp ${ARG_SOURCES})
+        target_compile_options(${exe} PRIVATE ${DEMO_WARNINGS})
+        target_link_libraries(${exe} PRIVATE demo_core)
+        target_link_options(${exe} PRIVATE ${ARG_LINK_OPTIONS})
+        set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    endforeach()
+    target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
+    target_compile_definitions(demo-debug PRIVATE
+        DEMO_DEBUG_KEYS=$<BOOL:${DEMO_DEBUG_KEYS}>
+        DEMO_SHOW_HUD=$<BOOL:${DEMO_SHOW_HUD}>
+        DEMO_WRITE_LOG=$<BOOL:${DEMO_WRITE_LOG}>
+        DEMO_OPEN_CONSOLE=$<BOOL:${DEMO_OPEN_CONSOLE}>)
+endfunction()

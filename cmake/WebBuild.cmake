@@ -42,21 +42,9 @@ set(DEMO_WEB_LINK_OPTIONS
 # demo.js/.wasm: the release, every diagnostic switch off. demo-debug.js/.wasm: the switches chosen
 # by the DEMO_* options. The loaders are named after the targets. Neither carries the archive: the
 # page fetches orvane-alpha.zip, one file beside both, while the code compiles.
-foreach(exe demo demo-debug)
-    add_executable(${exe} ${CMAKE_SOURCE_DIR}/source/platform/web/web_main.cpp
-                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp)
-    target_compile_options(${exe} PRIVATE ${DEMO_WARNINGS})
-    target_link_libraries(${exe} PRIVATE demo_core)
-    target_link_options(${exe} PRIVATE ${DEMO_WEB_LINK_OPTIONS})
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-                          LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js;${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json")
-endforeach()
-target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
-target_compile_definitions(demo-debug PRIVATE
-    DEMO_DEBUG_KEYS=$<BOOL:${DEMO_DEBUG_KEYS}>
-    DEMO_SHOW_HUD=$<BOOL:${DEMO_SHOW_HUD}>
-    DEMO_WRITE_LOG=$<BOOL:${DEMO_WRITE_LOG}>
-    DEMO_OPEN_CONSOLE=$<BOOL:${DEMO_OPEN_CONSOLE}>)
+demo_add_executables(${CMAKE_SOURCE_DIR}/source/platform/web/web_main.cpp LINK_OPTIONS ${DEMO_WEB_LINK_OPTIONS})
+set_target_properties(demo demo-debug PROPERTIES
+    LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js;${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json")
 
 # demo-debug reads its overlay's files (the HUD shaders, the font) by relative paths from the working
 # directory, as scripts/stage.sh lays them out beside the native executable. In the browser they are

@@ -1,8 +1,9 @@
 # The libraries of the browser build. WebGL 2, Web Audio and the page come with the browser
 # (Emscripten's JavaScript libraries reach them). PhysicsFS, libmpg123, glslang (with its HLSL front
-# end) and SPIRV-Cross (GLSL back end only) are compiled to WebAssembly here from their pinned
-# upstream sources (cmake/PinnedSources.cmake). They are built once per build folder: FetchContent
-# unpacks them into _deps/ at the first configure and Ninja rebuilds nothing of them afterwards.
+# end) and SPIRV-Cross (GLSL back end only) are compiled to WebAssembly from their pinned upstream
+# sources (PhysicsFS and libmpg123 in cmake/PhysfsAndMpg123.cmake, shared with Windows). They are
+# built once per build folder: FetchContent unpacks them into _deps/ at the first configure and
+# Ninja rebuilds nothing of them afterwards.
 include(PinnedSources)
 
 # C++ exceptions are caught in the page as on the desktop: the archive reader's and the shader
@@ -16,39 +17,13 @@ string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions")
 
 # Third-party code keeps its own warning settings and never takes part in -Werror: our warnings are
 # set on our own targets only, and the libraries' headers are included as system headers.
-set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
-set(BUILD_SHARED_LIBS OFF)
 
 # PhysicsFS inflates ZIP entries with its own copy of miniz, so Emscripten's zlib port is not needed.
-set(PHYSFS_BUILD_SHARED OFF)
-set(PHYSFS_BUILD_STATIC ON)
-set(PHYSFS_BUILD_TEST OFF)
-set(PHYSFS_BUILD_DOCS OFF)
-set(PHYSFS_DISABLE_INSTALL ON)
-demo_fetch_pinned(physfs
-    ARCHIVE physfs-3.2.0.tar.gz
-    SHA256 9b2b18cc14b0879df045cc9a2828d0ad3ece588ca1e7121e2b65986dec845ecb
-    REPOSITORY https://github.com/icculus/physfs.git
-    COMMIT eb3383b532c5f74bfeb42ec306ba2cf80eed988c)
-add_library(deps::physfs INTERFACE IMPORTED)
-target_include_directories(deps::physfs SYSTEM INTERFACE ${physfs_SOURCE_DIR}/src)
-target_link_libraries(deps::physfs INTERFACE physfs-static)
-
-set(BUILD_PROGRAMS OFF)
-set(BUILD_LIBOUT123 OFF)
 # mpg123 measures off_t with a test program, which under Emscripten reports a width of 9 bytes; the
 # C library's off_t is 64 bits wide, which the library checks again when it compiles.
 set(HAVE_MPG123_SIZEOF_OFF_T TRUE CACHE INTERNAL "")
 set(MPG123_SIZEOF_OFF_T 8 CACHE INTERNAL "")
-demo_fetch_pinned(mpg123
-    ARCHIVE mpg123-1.33.6.tar.gz
-    SHA256 ed442d37fc2b42324e86bb669377e37e4f7032a5b1ee0118ea69f125dbff13ae
-    REPOSITORY https://github.com/madebr/mpg123.git
-    COMMIT b18fd7c648aad2420cd49bbb948c91d53b4164b3
-    SOURCE_SUBDIR ports/cmake)
-add_library(deps::mpg123 INTERFACE IMPORTED)
-target_include_directories(deps::mpg123 SYSTEM INTERFACE ${mpg123_SOURCE_DIR}/src/include)
-target_link_libraries(deps::mpg123 INTERFACE libmpg123)
+include(PhysfsAndMpg123)
 
 # glslang without SPIRV-Tools (its optimizer is not among the pinned sources), without its programs
 # and tests, and without the external folder that only feeds those.

@@ -20,20 +20,8 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/demo_resources.rc PROPERTIES OBJ
 
 # demo.exe: the release, every diagnostic switch off. demo-debug.exe: the switches chosen by the
 # DEMO_* options. Each is one self-contained file: static runtimes, the content as a resource.
-foreach(exe demo demo-debug)
-    add_executable(${exe} WIN32 ${CMAKE_SOURCE_DIR}/source/platform/win32/win_main.cpp
-                   ${CMAKE_SOURCE_DIR}/source/app/build_switches.cpp $<TARGET_OBJECTS:demo_resources>)
-    target_compile_options(${exe} PRIVATE ${DEMO_WARNINGS})
-    target_link_libraries(${exe} PRIVATE demo_core)
-    target_link_options(${exe} PRIVATE -municode)
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endforeach()
-target_compile_definitions(demo PRIVATE DEMO_SWITCHES_OFF)
-target_compile_definitions(demo-debug PRIVATE
-    DEMO_DEBUG_KEYS=$<BOOL:${DEMO_DEBUG_KEYS}>
-    DEMO_SHOW_HUD=$<BOOL:${DEMO_SHOW_HUD}>
-    DEMO_WRITE_LOG=$<BOOL:${DEMO_WRITE_LOG}>
-    DEMO_OPEN_CONSOLE=$<BOOL:${DEMO_OPEN_CONSOLE}>)
+demo_add_executables(${CMAKE_SOURCE_DIR}/source/platform/win32/win_main.cpp WIN32
+                     SOURCES $<TARGET_OBJECTS:demo_resources> LINK_OPTIONS -municode)
 
 include(${CMAKE_SOURCE_DIR}/tests/windows/windows_tests.cmake)
 add_dependencies(archive_tests demo demo-debug)

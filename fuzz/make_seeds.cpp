@@ -1,7 +1,7 @@
 // Writes a small corpus of valid files for each fuzz target into <folder>/<target>/, so that the
 // fuzzers start from the formats' real structure rather than from nothing.
-#include "assets/dds_builder.h"
-#include "assets/targa_builder.h"
+#include "support/dds_builder.h"
+#include "support/targa_builder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -48,16 +48,7 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path dds = root / "dds";
     Write(dds, "bc7_cube", BuildDdsFile(Bc7CubeFields(16, 5), Bc7CubeDataBytes(16, 5)));
-    DdsFileFields rgba;
-    rgba.width = 4;
-    rgba.height = 4;
-    rgba.mipCount = 3;
-    rgba.pixelFormatFlags = 0x41;
-    rgba.rgbBitCount = 32;
-    rgba.masks[0] = 0xFF;
-    rgba.masks[1] = 0xFF00;
-    rgba.masks[2] = 0xFF0000;
-    rgba.masks[3] = 0xFF000000;
+    const DdsFileFields rgba = LegacyRgba(4, 4, 3);
     Write(dds, "legacy_rgba", BuildDdsFile(rgba, 84));
     DdsFileFields dxt1 = rgba;
     dxt1.pixelFormatFlags = 0x4;

@@ -4,7 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-if [ ! -f build/build.ninja ]; then
+# A folder configured on a machine set up for the demo alone left the tests out; asked for everything
+# once they can be built, it is configured again.
+if [ ! -f build/build.ninja ] ||
+    { [ $# -eq 0 ] && grep -qx 'DEMO_WITHOUT_TESTS:INTERNAL=ON' build/CMakeCache.txt 2>/dev/null; }; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 targets=()

@@ -3,7 +3,7 @@
 # log relative to the working directory, so it runs from a folder that holds them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" demo
 # Only the two executables and what they carry: the tests, benchmarks and tools wait for the test command.
 "$root/scripts/build.sh" demo demo-debug
 "$root/scripts/stage.sh"

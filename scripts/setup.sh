@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the demo and the tests need. Quick when all are present.
+# Installs the Debian packages a command needs; quick when all are present.
+#   setup.sh demo   what the native demo needs to be built and run (scripts/demo.sh)
+#   setup.sh [all]  everything: the tests, benchmarks, Windows and browser builds, sanitizers and
+#                   fuzzers as well (scripts/test.sh)
 set -euo pipefail
 
-packages=(
+# Building the demo and its content, and running it on Mesa.
+demo_packages=(
     cmake ninja-build g++ pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
     libphysfs-dev libsdl2-dev libmpg123-dev libgtk-3-dev
     libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
     libmp3lame-dev libzip-dev zlib1g-dev libfreetype-dev fonts-dejavu-core libpng-dev
+)
+# The rest of the test command: the test and benchmark libraries, a headless X server and its
+# tools, the capture's video encoder, the sanitizers and fuzzers, the Windows build under Wine and
+# the browser build with its browsers.
+test_packages=(
+    libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick ffmpeg
     clang libclang-rt-14-dev
     g++-mingw-w64-x86-64-posix wine wine64 libz-mingw-w64-dev
     emscripten chromium-headless-shell firefox-esr pulseaudio nodejs python3 unzip
 )
+
+case ${1:-all} in
+    demo) packages=("${demo_packages[@]}") ;;
+    all) packages=("${demo_packages[@]}" "${test_packages[@]}") ;;
+    *) echo "usage: $0 [demo|all]" >&2; exit 2 ;;
+esac
 
 # One dpkg query for all packages; those not reported as installed are missing. dpkg-query exits 1
 # when it has never heard of one of them, which is exactly the case this script is for, so its exit

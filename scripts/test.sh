@@ -2,7 +2,7 @@
 # Sets the machine up, builds, and runs the whole test suite headless (its own X server).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" all
 "$root/scripts/build.sh"
 "$root/scripts/stage.sh"
 cd "$root/build"

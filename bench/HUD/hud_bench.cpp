@@ -1,14 +1,15 @@
 // The debug overlay's cost per frame on the headless context at 1920 x 1080: rewriting its five
 // lines (CPU time and heap allocations), and the whole overlay pass with the present.
 #include "HUD/hud_text.h"
-#include "allocation_counter.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
-#include "scene/camera_component.h"
 #include "scene/scene.h"
-#include "scene/transform_component.h"
+#include "support/allocation_counter.h"
+#include "support/headless_application.h"
+#include "support/scene_camera.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,28 +40,15 @@ public:
         fs::create_symlink(fs::path(DEMO_SOURCE_DIR) / "source/HUD/font.ps", "source/HUD/font.ps");
         fs::create_directory_symlink(fs::path(DEMO_BUILD_DIR) / "data/font", "data/font");
 
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         Settings().showHud = true;
-        m_app.m_graphics = new GraphicsDevice();
-        if (!m_app.m_graphics->Initialise(kWidth, kHeight, nullptr, 1000.0f, 0.3f, &m_app)) {
+        if (!test_support::CreateHeadlessDevice(m_app, kWidth, kHeight, &m_app)) {
             return;
         }
         m_app.m_graphics->m_device->CreateDepthStencilState(NoDepthWriteDesc(), &m_app.m_graphics->m_noDepthWriteState);
         m_scene = std::make_unique<Scene>(&m_app, "Awakening", 2);
         m_app.m_currentScene = m_scene.get();
-        auto camera = std::make_shared<GameObject>("DefaultCamera2");
-        auto transform = std::make_shared<TransformComponent>(&m_app);
-        transform->m_position = {0.0f, 0.0f, -1.0f, 1.0f};
-        auto lens = std::make_shared<CameraComponent>(&m_app, 45.0f, 0.1f, 1000.0f);
-        camera->AddComponent(transform);
-        camera->AddComponent(lens);
-        m_scene->AddGameObject(camera);
-        m_scene->SetDefaultCamera(camera);
-        m_scene->SetActiveCamera(camera);
-        lens->UpdateViewMatrix();
-        m_app.m_light = new Light();
-        m_app.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+        test_support::AddOverlayCamera(m_app, *m_scene);
+        m_app.m_light = new Light(StageLight());
         m_app.m_hudText = new HudText();
         m_app.m_hudText->m_application = &m_app;
         m_ready = m_app.m_hudText->Create(kWidth, kHeight, nullptr);
@@ -79,8 +67,7 @@ public:
         m_app.m_currentScene = nullptr;
         m_scene.reset();
         delete m_app.m_light;
-        m_app.m_graphics->Release();
-        delete m_app.m_graphics;
+        test_support::ReleaseHeadlessDevice(m_app);
         fs::current_path(m_previousDirectory);
         std::error_code ignored;
         fs::remove_all(m_directory, ignored);
@@ -89,6 +76,7 @@ public:
     OverlayRig(const OverlayRig&) = delete;
     OverlayRig& operator=(const OverlayRig&) = delete;
 
+    test_support::ScopedSettings m_settings;
     bool m_ready = false;
     Application m_app;
 

@@ -5,7 +5,7 @@
 // window and message loop as the executable does (that needs a display; with --minute the demo
 // starts twice, so one that does not reset when its last client leaves: own_display.sh's).
 // Usage: frame_allocations [--window] [--minute] [width height]
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "audio/audio_visual_sync.h"

@@ -4,7 +4,7 @@
 // has finished the image (read back), the CPU time of the demo's thread inside the frame tick (our
 // code and the driver's work on that thread), the CPU time of the whole process (the renderer's
 // threads included) and the heap allocations made inside the frame tick.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "render/graphics_device.h"
 #include "stepped_demo.h"

@@ -15,6 +15,7 @@
 #include "archive/archive.h"
 #include "assets/dds_file.h"
 #include "assets/dds_layout.h"
+#include "content/shipped_stage.h"
 #include "demo_startup.h"
 #include "gpu/bc_decode.h"
 #include "gpu/block_decode_queue.h"
@@ -42,10 +43,10 @@ double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// The files the start-up reads: the stage's models, the sky and the music.
 const char* const kArchiveFiles[] = {
-    "dat/models/new-mars.txt",        "dat/models/spaceship-y11.4.txt", "dat/models/planet_mars_texture.tga",
-    "dat/models/planet_pluto_texture.tga", "dat/models/spaceship-11.tga", "dat/skybox03.dds",
-    "dat/vertical-cosmos_34.mp3",
+    kStageMars.geometry, kStageSpaceship.geometry, kStageMars.texture, kStagePluto.texture, kStageSpaceship.texture,
+    "dat/skybox03.dds",  "dat/vertical-cosmos_34.mp3",
 };
 
 // The deflated bytes of every file the start-up reads, taken from the embedded archive beforehand

@@ -4,7 +4,7 @@
 // first touch costs a page fault per page). Also counts the heap allocations of ReadArchiveFile.
 // It restarts itself for malloc's huge pages as the demo does, so that its reads fill memory as the
 // demo's do; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures with 4 KB pages.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "raw_inflate.h"
 #include "archive/archive.h"
 #include "platform/resources.h"

@@ -1,7 +1,7 @@
 // Reads a planet-sized model text (11520 vertices in the shipped column layout, about 933 KB) with the
 // model reader and, in the same run, with a plain std::istringstream reading of the same text. When the
 // content generator has written the real planet file into the build, it is measured as well.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "assets/model_text.h"
 #include "assets/stream_model_reader.h"
 

@@ -1,7 +1,7 @@
 // LoadMusic of a music file the size of the demo's (60 s of stereo at 192 kbit/s, about 1.4 MB, packed
 // deflated in an in-memory archive as the demo's is), its two halves, and what decoding costs while
 // the music plays: offline in device-sized blocks, and through SDL's dummy device in real time.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "archive/archive.h"
 #include "audio/audio_visual_sync.h"
 #include "audio/stream_layer.h"

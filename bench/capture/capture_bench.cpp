@@ -10,7 +10,7 @@
 #include "child_process.h"
 #include "ffmpeg_sink.h"
 #include "headless_demo.h"
-#include "png_file.h"
+#include "image_png.h"
 #include "png_sinks.h"
 
 #include <benchmark/benchmark.h>
@@ -169,17 +169,17 @@ const gpu::Image& DemoFrame() {
 void BM_PngCompression(benchmark::State& state) {
     const gpu::Image& picture = DemoFrame();
     const fs::path file = Scratch("compression.png");
-    const auto compression = static_cast<capture::PngCompression>(state.range(0));
+    const auto compression = static_cast<png_file::Compression>(state.range(0));
     std::string error;
     for (auto _ : state) {
-        capture::WritePng(file, picture, compression, &error);
+        png_file::WriteImage(file, picture, compression, &error);
     }
-    state.SetLabel(compression == capture::PngCompression::Fast ? "sequence" : "snapshot");
+    state.SetLabel(compression == png_file::Compression::Fast ? "sequence" : "snapshot");
     state.counters["bytes"] = static_cast<double>(fs::file_size(file));
 }
 BENCHMARK(BM_PngCompression)
-    ->Arg(static_cast<int>(capture::PngCompression::Fast))
-    ->Arg(static_cast<int>(capture::PngCompression::Small))
+    ->Arg(static_cast<int>(png_file::Compression::Fast))
+    ->Arg(static_cast<int>(png_file::Compression::Small))
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,7 @@
 // draw), without the GPU: the device exists only as its record, so the light shader and the sky
 // renderer are never reached and what is measured is the content's own work per frame. Heap
 // allocations per frame are counted.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "assets/model.h"
 #include "content/scene_scripts.h"

@@ -10,7 +10,7 @@
 #include "render/light_shader.h"
 #include "render/skybox_renderer.h"
 #include "shipped_scene.h"
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The per-frame work of the scene graph: spline sampling, and a frame's update walk and world matrices over a
 // scene shaped like the main one (sky box, camera, planet, six ships flying with their own behaviour),
 // counting heap allocations.
-#include "allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "app/application.h"
 #include "content/spaceship_component.h"
 #include "content/spline.h"

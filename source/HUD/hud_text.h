@@ -15,9 +15,9 @@
 
 class Application;
 
-// The debug overlay: five lines of text over the finished scene, with the frame rate, the scene's
-// name, the light direction, the pause state and the demo time, and two of our own under the frame
-// rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
+// The debug overlay: seven lines of text over the finished scene. Five are every overlay's of the
+// demo (the frame rate, the scene's name, the light direction, the pause state and the demo time);
+// two are our own, under the frame rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
 // overlay switch on; the application creates it after the scenes and runs it every frame in its
 // overlay pass, after the scene and before the fade.
 class HudText {

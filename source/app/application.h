@@ -48,6 +48,11 @@ public:
     // Makes `scene` current; null is reported and leaves the current scene as it was.
     void SetCurScene(Scene* scene);
 
+    // The scene's passes of the frame: the default depth test back and every component's update
+    // (the sky is drawn by its own), then every component's draw. Every component is updated
+    // before any object draws.
+    void UpdatePass(float deltaTime, float demoTime);
+    void DrawPass(float deltaTime, float demoTime);
     // The debug text overlay's pass of the frame, run after the scene is drawn and before the fade.
     bool DrawHudPass(float frameTime, float demoTime);
 

@@ -2,11 +2,10 @@
 #include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
-#include "app/render_pass.h"
 #include "app/scene_script_override.h"
 #include "app/startup_timeline.h"
-#include "assets/model.h"
 #include "content/scene_scripts.h"
+#include "content/shipped_stage.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
@@ -19,11 +18,6 @@ namespace {
 constexpr float kScreenDepth = 1000.0f;
 constexpr float kScreenNear = 0.3f;
 
-constexpr const char* kPlanetGeometry = "dat/models/new-mars.txt";
-constexpr const char* kMarsTexture = "dat/models/planet_mars_texture.tga";
-constexpr const char* kPlutoTexture = "dat/models/planet_pluto_texture.tga";
-constexpr const char* kSpaceshipGeometry = "dat/models/spaceship-y11.4.txt";
-constexpr const char* kSpaceshipTexture = "dat/models/spaceship-11.tga";
 constexpr const char* kCubeMapFile = "dat/skybox03.dds";
 
 // A step the demo cannot start without: reported over the demo window.
@@ -34,13 +28,6 @@ bool Fatal(platform::WindowHandle window, const char* text) {
 
 SceneScript g_emergence = BuildEmergence;
 SceneScript g_awakening = BuildAwakening;
-
-Model* PlacedModel(Float3 position, Float3 scale) {
-    auto* model = new Model();
-    model->m_position = position;
-    model->m_scale = scale;
-    return model;
-}
 
 } // namespace
 
@@ -81,16 +68,9 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
     }
     MarkStartupStep(StartupStep::Overlay);
 
-    m_marsModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
-    m_plutoModel = PlacedModel({1.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f});
-    m_sunModel = PlacedModel({1.0f, -0.025f, 1.0f}, {0.25f, 0.25f, 0.25f});
-    m_spaceshipModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     gpu::Device* device = m_graphics->m_device;
     gpu::DeviceContext* context = m_graphics->m_context;
-    // The sun is never drawn: only its placement is used, to aim the light.
-    if (!m_marsModel->Load(device, context, kPlanetGeometry, kMarsTexture) ||
-        !m_plutoModel->Load(device, context, kPlanetGeometry, kPlutoTexture) ||
-        !m_spaceshipModel->Load(device, context, kSpaceshipGeometry, kSpaceshipTexture)) {
+    if (!CreateStageModels(*this, device, context)) {
         return Fatal(window, "Could not initialize the model object.");
     }
     MarkStartupStep(StartupStep::Models);
@@ -100,12 +80,7 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
         return Fatal(window, "Could not initialize the light shader object.");
     }
     MarkStartupStep(StartupStep::LightShader);
-    m_light = new Light();
-    m_light->m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
-    m_light->m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    m_light->m_direction = {-0.5f, 0.025f, -1.0f};
-    m_light->m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    m_light->m_specularPower = 32.0f;
+    m_light = new Light(StageLight());
 
     if (gpu::Failed(device->CreateDepthStencilState(NoDepthWriteDesc(), &m_graphics->m_noDepthWriteState))) {
         platform::ShowMessage(nullptr, "Failed to create noDepthWriteState!", "Error");
@@ -122,11 +97,7 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
 
     m_fadeOverlay = new FadeOverlay();
     m_fadeOverlay->Create(device); // an overlay without its resources draws nothing
-    // The demo starts black and fades in.
-    m_fadeOverlay->m_fadeSpeed = kFadeSpeed;
-    m_fadeOverlay->m_active = true;
-    m_fadeOverlay->m_alpha = 1.0f;
-    m_fadeOverlay->m_targetAlpha = 0.0f;
+    StartStageFadeIn(*m_fadeOverlay);
     MarkStartupStep(StartupStep::FadeOverlay);
     return true;
 }

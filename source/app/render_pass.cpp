@@ -41,6 +41,27 @@ void ResetFadeOutLatch() {
     g_fadeOutStarted = false;
 }
 
+void Application::UpdatePass(float deltaTime, float demoTime) {
+    if (m_graphics != nullptr && m_graphics->m_context != nullptr) {
+        m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
+    }
+    if (m_currentScene == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+        object->UpdateComponents(deltaTime, demoTime);
+    }
+}
+
+void Application::DrawPass(float deltaTime, float demoTime) {
+    if (m_currentScene == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+        object->DrawComponents(deltaTime, demoTime);
+    }
+}
+
 bool Application::Render(float deltaTime, float demoTime) {
     m_graphics->BeginScene();
     // Every frame starts with the default depth test; a missing no-depth-write state means the sky
@@ -49,17 +70,8 @@ bool Application::Render(float deltaTime, float demoTime) {
         g_missingStateReported = true;
         platform::ShowMessage(nullptr, "m_noDepthWriteState == nullptr", "Error");
     }
-    m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
-
-    if (m_currentScene != nullptr) {
-        // Every component is updated before any object draws.
-        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
-            object->UpdateComponents(deltaTime, demoTime);
-        }
-        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
-            object->DrawComponents(deltaTime, demoTime);
-        }
-    }
+    UpdatePass(deltaTime, demoTime);
+    DrawPass(deltaTime, demoTime);
     if (Settings().showHud) {
         DrawHudPass(deltaTime, demoTime);
     }

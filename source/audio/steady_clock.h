@@ -33,6 +33,10 @@ private:
     ClockSource m_previousSource;
 };
 
+// Where a frame-stepped time source starts, in nanoseconds: far from 0, so that no difference the
+// demo takes of two readings can meet a boundary.
+inline constexpr std::int64_t kSteppedClockOrigin = 1'000'000'000'000;
+
 // Whether the time source now standing in is a frame-stepped one.
 bool ClockIsFrameStepped();
 

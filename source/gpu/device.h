@@ -53,7 +53,8 @@ public:
     virtual FeatureLevel GetFeatureLevel() const = 0;
     // Adds a reference to the immediate context for the caller.
     virtual void GetImmediateContext(DeviceContext** context) = 0;
-    // The OpenGL renderer string, e.g. to tell a software renderer.
+    // The renderer's name as the platform gives it (the OpenGL or WebGL renderer string, the
+    // Direct3D adapter's description), e.g. to tell a software renderer.
     virtual const char* GetRendererName() const = 0;
 };
 

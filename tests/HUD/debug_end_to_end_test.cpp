@@ -3,7 +3,7 @@
 // them with the same font.
 #include "HUD/font.h"
 #include "assets/texture.h"
-#include "end_to_end/demo_process.h"
+#include "support/demo_process.h"
 
 #include "x_key_repeat.h"
 
@@ -138,22 +138,6 @@ void HoldKey(unsigned long window, const std::string& key, std::chrono::millisec
     std::system(("xdotool keyup " + key + " >/dev/null 2>&1").c_str());
 }
 
-// Screenshots every half second until one satisfies `ready`, for at most `timeout`. The demo takes
-// one message per frame, and a software renderer on a busy machine draws only a few frames a
-// second, so a key may take a while to show.
-template <class Ready>
-std::optional<Screenshot> WaitForShot(Ready ready, std::chrono::seconds timeout = 30s) {
-    const Clock::time_point end = Clock::now() + timeout;
-    do {
-        std::this_thread::sleep_for(500ms);
-        Screenshot shot = TakeScreenshot();
-        if (!shot.rgb.empty() && ready(shot)) {
-            return shot;
-        }
-    } while (Clock::now() < end);
-    return std::nullopt;
-}
-
 void Save(const Screenshot& shot, const std::string& name) {
     shot.SavePng(ScreenshotFolder() + "/" + name + ".png");
 }
@@ -194,10 +178,11 @@ TEST(DebugBuildEndToEnd, PauseSeekSceneSwitchAndHandTurnedCameraOnTheOverlay) {
     };
 
     // The clock starts with the first frame presented, which lifts the black of the fade a little.
-    // A while later the demo is paused and sent to 30 s: the clock stands still at exactly 30.0.
-    ASSERT_TRUE(WaitForShot([](const Screenshot& shot) { return shot.MeanBrightness() > 0.5; }, 90s))
-        << "nothing was ever shown";
-    std::this_thread::sleep_for(2s);
+    // Once the overlay shows the clock running, the demo is paused and sent to 30 s: the clock
+    // stands still at exactly 30.0.
+    ASSERT_TRUE(WaitForFirstPicture()) << "nothing was ever shown";
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& shot) { return pause(shot, "pause: off"); }))
+        << "the overlay never showed the running clock";
     ASSERT_TRUE(demo.Running());
     PressKeys(*window, "space 3");
     const std::optional<Screenshot> paused =
@@ -224,7 +209,15 @@ TEST(DebugBuildEndToEnd, PauseSeekSceneSwitchAndHandTurnedCameraOnTheOverlay) {
     // was sent back, is given the time to end.
     PressKeys(*window, "space");
     ASSERT_TRUE(WaitForShot([&](const Screenshot& shot) { return pause(shot, "pause: off"); }));
-    std::this_thread::sleep_for(7s);
+    const auto pastTheFadeIn = [&](const Screenshot& shot) {
+        for (const char* shown : {"0:06:", "0:07:", "0:08:", "0:09:", "0:1", "0:2", "0:3", "0:4", "0:5"}) {
+            if (time(shot, shown)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitForShot(pastTheFadeIn, 60s)) << "the clock did not pass the fade-in's end";
     const std::string straight = "lightDir: :x:-2.00 y:0.05 z:-2.00";
     ASSERT_TRUE(WaitForShot([&](const Screenshot& shot) { return light(shot, straight); }))
         << "the light of a camera looking straight ahead";
@@ -238,10 +231,9 @@ TEST(DebugBuildEndToEnd, PauseSeekSceneSwitchAndHandTurnedCameraOnTheOverlay) {
     // The main scene's camera turns by itself; F3 hands it over, and then it stands until D is held.
     const Rect lightLine{20, h - 96, 700, 32};
     PressKeys(*window, "F2");
-    ASSERT_TRUE(WaitForShot([&](const Screenshot& shot) { return title(shot, "Scene02"); }));
-    std::this_thread::sleep_for(1s);
-    const Screenshot turning = TakeScreenshot();
-    EXPECT_TRUE(WaitForShot([&](const Screenshot& shot) { return RegionDifference(turning, shot, lightLine) > 0.5; }))
+    const std::optional<Screenshot> turning = WaitForShot([&](const Screenshot& shot) { return title(shot, "Scene02"); });
+    ASSERT_TRUE(turning.has_value()) << "no switch to scene 2";
+    EXPECT_TRUE(WaitForShot([&](const Screenshot& shot) { return RegionDifference(*turning, shot, lightLine) > 0.5; }))
         << "the main scene's camera turns by itself";
     PressKeys(*window, "F3");
     std::optional<Screenshot> standing;

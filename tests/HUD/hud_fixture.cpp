@@ -1,9 +1,9 @@
 #include "hud_fixture.h"
 
 #include "hud_files.h"
-#include "png_writer.h"
-#include "scene/camera_component.h"
-#include "scene/transform_component.h"
+#include "image_png.h"
+#include "content/shipped_stage.h"
+#include "support/scene_camera.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,9 +17,6 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
     TearDown();
     m_width = width;
     m_height = height;
-    m_savedSettings = Settings();
-    Settings().fullscreen = false;
-    Settings().vsync = false;
     Settings().showHud = true;
 
     m_workingDirectory.emplace();
@@ -33,8 +30,7 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
         fs::create_directory_symlink(BuildFile("data/font"), "data/font");
     }
 
-    m_application.m_graphics = new GraphicsDevice();
-    ASSERT_TRUE(m_application.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, &m_application));
+    ASSERT_TRUE(test_support::CreateHeadlessDevice(m_application, width, height, &m_application));
     ASSERT_EQ(m_application.m_graphics->m_device->CreateDepthStencilState(
                   NoDepthWriteDesc(), &m_application.m_graphics->m_noDepthWriteState),
               gpu::kOk);
@@ -42,19 +38,9 @@ void HudTest::SetUpScreen(int width, int height, OverlayFiles files) {
     m_scene = std::make_unique<Scene>(&m_application, "Awakening", 2);
     m_application.m_scene02 = m_scene.get();
     m_application.m_currentScene = m_scene.get();
-    auto camera = std::make_shared<GameObject>("DefaultCamera2");
-    auto transform = std::make_shared<TransformComponent>(&m_application);
-    transform->m_position = {0.0f, 0.0f, -1.0f, 1.0f};
-    auto lens = std::make_shared<CameraComponent>(&m_application, 45.0f, 0.1f, 1000.0f);
-    camera->AddComponent(transform);
-    camera->AddComponent(lens);
-    m_scene->AddGameObject(camera);
-    m_scene->SetDefaultCamera(camera);
-    m_scene->SetActiveCamera(camera);
-    lens->UpdateViewMatrix();
+    test_support::AddOverlayCamera(m_application, *m_scene);
 
-    m_application.m_light = new Light();
-    m_application.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
+    m_application.m_light = new Light(StageLight());
 }
 
 void HudTest::TearDown() {
@@ -73,15 +59,8 @@ void HudTest::TearDown() {
     m_application.m_scene02 = nullptr;
     delete m_application.m_light;
     m_application.m_light = nullptr;
-    if (m_application.m_graphics != nullptr) {
-        m_application.m_graphics->Release();
-        delete m_application.m_graphics;
-        m_application.m_graphics = nullptr;
-    }
-    if (m_workingDirectory.has_value()) {
-        m_workingDirectory.reset();
-        Settings() = m_savedSettings;
-    }
+    test_support::ReleaseHeadlessDevice(m_application);
+    m_workingDirectory.reset();
 }
 
 bool HudTest::CreateOverlay() {
@@ -131,7 +110,9 @@ PixelRect HudTest::TextRect(const std::string& text, int x, int y) const {
 
 void HudTest::SaveScreenshot(const gpu::Image& image, const std::string& name) {
     if (const char* dir = std::getenv("HUD_SCREENSHOT_DIR")) {
-        EXPECT_TRUE(WritePng((fs::path(dir) / (name + ".png")).string(), image));
+        std::string error;
+        EXPECT_TRUE(png_file::WriteImage(fs::path(dir) / (name + ".png"), image, png_file::Compression::Default, &error))
+            << error;
     }
 }
 

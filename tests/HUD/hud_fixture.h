@@ -6,6 +6,7 @@
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
 
     int m_width = 0;
     int m_height = 0;
-    DemoSettings m_savedSettings;
+    test_support::ScopedSettings m_settings;
     std::optional<testing_support::ScopedWorkingDirectory> m_workingDirectory;
     Application m_application;
     std::unique_ptr<Scene> m_scene;

@@ -12,6 +12,8 @@
 #include "scene/camera_component.h"
 #include "scene/scene.h"
 #include "scene/transform_component.h"
+#include "support/headless_application.h"
+#include "support/posted_messages.h"
 #include "support/message_capture.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,9 @@
 #include <vector>
 
 namespace {
+
+using test_support::DrainMessages;
+using test_support::QuitPosted;
 
 using testing_support::MessageCapture;
 using testing_support::ShownMessage;
@@ -357,15 +362,11 @@ protected:
     static constexpr std::int64_t kMillisecond = 1000000;
 
     void SetUp() override {
-        m_saved = Settings();
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         Settings().debugKeys = true;
         ResetFadeOutLatch();
         DrainMessages();
         m_app = std::make_unique<Application>();
-        m_app->m_graphics = new GraphicsDevice();
-        ASSERT_TRUE(m_app->m_graphics->Initialise(32, 32, nullptr, 1000.0f, 0.3f, m_app.get()));
+        ASSERT_TRUE(test_support::CreateHeadlessDevice(*m_app, 32, 32, m_app.get()));
         m_app->m_scene01 = new Scene(m_app.get(), "Scene01", 1);
         m_app->m_scene02 = new Scene(m_app.get(), "Scene02", 2);
         m_app->m_currentScene = m_app->m_scene02;
@@ -393,18 +394,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-        Settings() = m_saved;
-    }
-
-    static void DrainMessages() {
-        platform::Message message;
-        while (platform::PeekAndDispatchMessage(message)) {
-        }
-    }
-
-    static bool QuitPosted() {
-        platform::Message message;
-        return platform::PeekAndDispatchMessage(message) && message.kind == platform::MessageKind::Quit;
     }
 
     // One frame of `stepMs` milliseconds with exactly `down` held.
@@ -419,7 +408,7 @@ protected:
 
     std::int64_t m_now = 1000 * kMillisecond;
     audio::ScopedClockOverride m_clock{[this] { return m_now; }};
-    DemoSettings m_saved;
+    test_support::ScopedSettings m_settings;
     std::unique_ptr<Application> m_app;
     std::shared_ptr<TransformComponent> m_camera;
     KeyState m_keys;

@@ -3,10 +3,13 @@
 #include "app/demo_settings.h"
 #include "app/render_pass.h"
 #include "audio/steady_clock.h"
+#include "content/shipped_stage.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
 #include "scene/fake_components.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
+#include "support/posted_messages.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -15,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using test_support::DrainMessages;
+using test_support::QuitPosted;
 
 using scene_testing::Journal;
 
@@ -69,23 +75,16 @@ private:
 class FrameTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_saved = Settings();
-        Settings().fullscreen = false;
-        Settings().vsync = false;
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
         DrainMessages();
 
         m_application = std::make_unique<Application>();
         Application& app = *m_application;
-        app.m_graphics = new GraphicsDevice();
-        ASSERT_TRUE(app.m_graphics->Initialise(kSize, kSize, nullptr, 1000.0f, 0.3f, &app));
+        ASSERT_TRUE(test_support::CreateHeadlessDevice(app, kSize, kSize, &app));
         app.m_fadeOverlay = new FadeOverlay();
         ASSERT_TRUE(app.m_fadeOverlay->Create(app.m_graphics->m_device));
-        app.m_fadeOverlay->m_fadeSpeed = kFadeSpeed;
-        app.m_fadeOverlay->m_active = true;
-        app.m_fadeOverlay->m_alpha = 1.0f;
-        app.m_fadeOverlay->m_targetAlpha = 0.0f;
+        StartStageFadeIn(*app.m_fadeOverlay);
 
         app.m_scene02 = new Scene(&app, "Scene02", 2);
         app.m_currentScene = app.m_scene02;
@@ -130,18 +129,6 @@ protected:
         DrainMessages();
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
-        Settings() = m_saved;
-    }
-
-    static void DrainMessages() {
-        platform::Message message;
-        while (platform::PeekAndDispatchMessage(message)) {
-        }
-    }
-
-    static bool QuitPosted() {
-        platform::Message message;
-        return platform::PeekAndDispatchMessage(message) && message.kind == platform::MessageKind::Quit;
     }
 
     // The clock as the first successful present leaves it, at `seconds` of demo time.
@@ -165,7 +152,7 @@ protected:
     std::int64_t m_now = 1000 * kMillisecond;
     audio::ScopedClockOverride m_clock{[this] { return m_now; }};
     std::shared_ptr<Journal> m_journal = std::make_shared<Journal>();
-    DemoSettings m_saved;
+    test_support::ScopedSettings m_settings;
     std::unique_ptr<Application> m_application;
     DemoHost m_host;
 };

@@ -3,6 +3,7 @@
 #include "app/demo_settings.h"
 #include "archive/archive.h"
 #include "platform/resources.h"
+#include "support/headless_application.h"
 #include "support/message_capture.h"
 #include "test_archive.h"
 
@@ -22,7 +23,7 @@ using testing_support::MessageCapture;
 // before anything is drawn or played: the demo must not run on without a window.
 TEST(HostWindow, AWindowThatCannotBeCreatedEndsTheStartUpWithItsReason) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const DemoSettings saved = Settings();
+    const test_support::ScopedSettings settings;
     Settings().width = 40000;
     Settings().height = 64;
     Settings().fullscreen = false;
@@ -42,7 +43,6 @@ TEST(HostWindow, AWindowThatCannotBeCreatedEndsTheStartUpWithItsReason) {
         EXPECT_EQ(CurrentHost(), nullptr);
     }
     UnmountArchive();
-    Settings() = saved;
 }
 
 // The fatal start-up messages belong to the demo window; the others have no owner. Told apart on a
@@ -50,7 +50,7 @@ TEST(HostWindow, AWindowThatCannotBeCreatedEndsTheStartUpWithItsReason) {
 // silent) and without the planet's geometry (fatal, over the window).
 TEST(HostWindow, FatalStartUpMessagesBelongToTheDemoWindowAndOthersToNone) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const DemoSettings saved = Settings();
+    const test_support::ScopedSettings settings;
     Settings().width = 96;
     Settings().height = 54;
     Settings().fullscreen = false;
@@ -70,7 +70,6 @@ TEST(HostWindow, FatalStartUpMessagesBelongToTheDemoWindowAndOthersToNone) {
         EXPECT_EQ(messages.Messages(), expected);
         host.Teardown();
     }
-    Settings() = saved;
 }
 
 } // namespace

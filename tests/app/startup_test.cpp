@@ -11,6 +11,7 @@
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
 #include "support/message_capture.h"
 #include "support/temp_dir.h"
 #include "test_archive.h"
@@ -74,7 +75,6 @@ protected:
         // The cases expect exactly the messages of the failure they make: a machine without a sound
         // card would add the no-audio message first, so the music plays into SDL's silent output.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        m_saved = Settings();
         Settings().width = 96;
         Settings().height = 54;
         Settings().fullscreen = false;
@@ -82,12 +82,9 @@ protected:
         ResetFirstPresentLatch();
         ResetFadeOutLatch();
     }
-    void TearDown() override {
-        Settings() = m_saved;
-        ResetFirstPresentLatch();
-    }
+    void TearDown() override { ResetFirstPresentLatch(); }
 
-    DemoSettings m_saved;
+    test_support::ScopedSettings m_settings;
     testing_support::ScopedWorkingDirectory m_directory;
 };
 
@@ -184,7 +181,7 @@ TEST_F(StartupTest, EveryFatalStepReportsOverTheWindowAndShutdownReleasesWhatWas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
-        const DemoSettings saved = Settings();
+        const test_support::ScopedSettings settings;
         if (c.arrange) {
             c.arrange();
         }
@@ -203,7 +200,6 @@ TEST_F(StartupTest, EveryFatalStepReportsOverTheWindowAndShutdownReleasesWhatWas
         EXPECT_TRUE(NothingLeft(app));
         EXPECT_EQ(PHYSFS_isInit(), 0) << "the archive is unmounted";
         std::filesystem::remove_all(kLogFileName);
-        Settings() = saved;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "render/graphics_device.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
 #include "test_archive.h"
 
 #include <cstdint>
@@ -58,7 +59,7 @@ int Differing(const gpu::Image& a, const gpu::Image& b) {
 }
 
 TEST(Timeline, TheMinuteTellsItsStoryAndEndsAtSixtySeconds) {
-    const DemoSettings saved = Settings();
+    const test_support::ScopedSettings settings;
     Settings().width = kWidth;
     Settings().height = kHeight;
     Settings().fullscreen = false;
@@ -124,7 +125,6 @@ TEST(Timeline, TheMinuteTellsItsStoryAndEndsAtSixtySeconds) {
     host.Teardown();
     ResetFirstPresentLatch();
     ResetFadeOutLatch();
-    Settings() = saved;
 }
 
 } // namespace

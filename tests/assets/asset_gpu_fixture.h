@@ -2,7 +2,7 @@
 
 // A headless device and an archive mounted from bytes built by the test, with a textured pipeline
 // that draws full-screen quads so that what reached the GPU can be read back.
-#include "gpu/headless_fixture.h"
+#include "support/headless_fixture.h"
 #include "zip_pack.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "assets/dds_builder.h"
+#include "support/dds_builder.h"
 #include "assets/dds_file.h"
 #include "assets/dds_format.h"
 #include "assets/dds_layout.h"
@@ -12,6 +12,7 @@ namespace {
 using testing_support::BuildDdsFile;
 using testing_support::DdsDx10Fields;
 using testing_support::DdsFileFields;
+using testing_support::LegacyRgba;
 
 std::span<const std::byte> Bytes(const std::string& file) {
     return std::as_bytes(std::span(file.data(), file.size()));
@@ -32,19 +33,6 @@ gpu::Result Inspect(const std::string& file, DdsLayout* layoutOut = nullptr, std
     return laidOut;
 }
 
-DdsFileFields Rgba(std::uint32_t width, std::uint32_t height, std::uint32_t mips = 1) {
-    DdsFileFields fields;
-    fields.width = width;
-    fields.height = height;
-    fields.mipCount = mips;
-    fields.pixelFormatFlags = 0x41; // RGB with alpha
-    fields.rgbBitCount = 32;
-    fields.masks[0] = 0xFF;
-    fields.masks[1] = 0xFF00;
-    fields.masks[2] = 0xFF0000;
-    fields.masks[3] = 0xFF000000;
-    return fields;
-}
 
 DdsFileFields Dx10(std::uint32_t format, std::uint32_t dimension, std::uint32_t width, std::uint32_t height,
                    std::uint32_t arraySize = 1, std::uint32_t miscFlag = 0) {
@@ -73,14 +61,14 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
         {"a BC7 cube with all its levels", BuildDdsFile(cube, cubeBytes), gpu::kOk},
         {"bytes after the last level", BuildDdsFile(cube, cubeBytes + 100), gpu::kOk},
         {"the last level cut short", BuildDdsFile(cube, cubeBytes - 1), gpu::kEndOfFile},
-        {"a 127-byte file", BuildDdsFile(Rgba(1, 1), 0).substr(0, 127), gpu::kFail},
-        {"a 128-byte file without texels", BuildDdsFile(Rgba(1, 1), 0), gpu::kEndOfFile},
-        {"a wrong magic", BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.magic = 0x20534443; }), 4),
+        {"a 127-byte file", BuildDdsFile(LegacyRgba(1, 1), 0).substr(0, 127), gpu::kFail},
+        {"a 128-byte file without texels", BuildDdsFile(LegacyRgba(1, 1), 0), gpu::kEndOfFile},
+        {"a wrong magic", BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.magic = 0x20534443; }), 4),
          gpu::kFail},
         {"a header size other than 124",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.headerSize = 128; }), 4), gpu::kFail},
+         BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.headerSize = 128; }), 4), gpu::kFail},
         {"a pixel-format size other than 32",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.pixelFormatSize = 0; }), 4), gpu::kFail},
+         BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.pixelFormatSize = 0; }), 4), gpu::kFail},
         {"a DX10 header cut short", BuildDdsFile(Dx10(28, 3, 1, 1), 0).substr(0, 147), gpu::kFail},
         {"a DX10 array size of 0", BuildDdsFile(Dx10(28, 3, 1, 1, 0), 4), gpu::kInvalidData},
         {"a DX10 header with P8", BuildDdsFile(Dx10(113, 3, 1, 1), 4), gpu::kNotSupported},
@@ -110,16 +98,16 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
          gpu::kNotSupported},
         {"an unknown resource dimension", BuildDdsFile(Dx10(28, 5, 1, 1), 4), gpu::kNotSupported},
         {"a legacy cube with some face bits",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0x0400 | 0x0800; }), 24),
+         BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0x0400 | 0x0800; }), 24),
          gpu::kNotSupported},
         {"a legacy cube with all face bits",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), gpu::kOk},
+         BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.caps2 = 0x200 | 0xFE00; }), 24), gpu::kOk},
         {"a legacy format without a match",
-         BuildDdsFile(With(Rgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4), gpu::kNotSupported},
-        {"16 mip levels", BuildDdsFile(Rgba(1, 1, 16), 64), gpu::kNotSupported},
-        {"15 mip levels", BuildDdsFile(Rgba(1, 1, 15), 60), gpu::kOk},
-        {"a 2D width beyond 16384", BuildDdsFile(Rgba(16385, 1), 16385 * 4), gpu::kNotSupported},
-        {"a 2D height beyond 16384", BuildDdsFile(Rgba(1, 16385), 16385 * 4), gpu::kNotSupported},
+         BuildDdsFile(With(LegacyRgba(1, 1), [](DdsFileFields& f) { f.masks[0] = 0xF; }), 4), gpu::kNotSupported},
+        {"16 mip levels", BuildDdsFile(LegacyRgba(1, 1, 16), 64), gpu::kNotSupported},
+        {"15 mip levels", BuildDdsFile(LegacyRgba(1, 1, 15), 60), gpu::kOk},
+        {"a 2D width beyond 16384", BuildDdsFile(LegacyRgba(16385, 1), 16385 * 4), gpu::kNotSupported},
+        {"a 2D height beyond 16384", BuildDdsFile(LegacyRgba(1, 16385), 16385 * 4), gpu::kNotSupported},
         {"a 1D width beyond 16384", BuildDdsFile(Dx10(28, 2, 16385, 1), 16385 * 4), gpu::kNotSupported},
         {"an array of 2049", BuildDdsFile(Dx10(28, 3, 1, 1, 2049), 2049 * 4), gpu::kNotSupported},
         {"a cube array of 342 cubes (2052 faces)", BuildDdsFile(Dx10(28, 3, 1, 1, 342, 4), 2052 * 4),
@@ -143,7 +131,7 @@ TEST(DdsReader, GivesEachRuleItsResultCode) {
 
 TEST(DdsReader, ReadsAMipCountOfZeroAsOneLevel) {
     DdsLayout layout;
-    ASSERT_EQ(Inspect(BuildDdsFile(Rgba(4, 4, 0), 64), &layout), gpu::kOk);
+    ASSERT_EQ(Inspect(BuildDdsFile(LegacyRgba(4, 4, 0), 64), &layout), gpu::kOk);
     EXPECT_EQ(layout.mipCount, 1u);
     EXPECT_EQ(layout.subresources.size(), 1u);
 }
@@ -219,7 +207,7 @@ TEST(DdsReader, LeavesOutLevelsBeyondASizeLimit) {
               data + (64 * 32 + 32 * 16 + 16 * 8 + 8 * 4 + 4 * 2 + 2 + 1 + 64 * 32 + 32 * 16) * 4)
         << "the second item starts after all the levels of the first, skipped ones included";
 
-    EXPECT_EQ(Inspect(BuildDdsFile(Rgba(64, 64), 64 * 64 * 4), nullptr, 32), gpu::kFail) << "no level kept";
+    EXPECT_EQ(Inspect(BuildDdsFile(LegacyRgba(64, 64), 64 * 64 * 4), nullptr, 32), gpu::kFail) << "no level kept";
 }
 
 // The layout is also safe on a description that never went through the header checks.

@@ -1,8 +1,9 @@
 #include "asset_gpu_fixture.h"
 #include "assets/bc7_blocks.h"
-#include "assets/dds_builder.h"
+#include "support/dds_builder.h"
 #include "assets/dds_texture.h"
 #include "support/failing_allocations.h"
+#include "support/forwarding_device.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ using asset_test::AssetGpuTest;
 using testing_support::BuildDdsFile;
 using testing_support::DdsDx10Fields;
 using testing_support::DdsFileFields;
+using testing_support::LegacyRgba;
 
 DdsFileFields Dx10(std::uint32_t format, std::uint32_t dimension, std::uint32_t width, std::uint32_t height,
                    std::uint32_t mips, std::uint32_t arraySize = 1, std::uint32_t miscFlag = 0) {
@@ -22,20 +24,6 @@ DdsFileFields Dx10(std::uint32_t format, std::uint32_t dimension, std::uint32_t 
     fields.height = height;
     fields.mipCount = mips;
     fields.dx10 = DdsDx10Fields{format, dimension, miscFlag, arraySize};
-    return fields;
-}
-
-DdsFileFields LegacyRgba(std::uint32_t width, std::uint32_t height, std::uint32_t mips) {
-    DdsFileFields fields;
-    fields.width = width;
-    fields.height = height;
-    fields.mipCount = mips;
-    fields.pixelFormatFlags = 0x41;
-    fields.rgbBitCount = 32;
-    fields.masks[0] = 0xFF;
-    fields.masks[1] = 0xFF00;
-    fields.masks[2] = 0xFF0000;
-    fields.masks[3] = 0xFF000000;
     return fields;
 }
 
@@ -260,12 +248,9 @@ float4 main(float4 position : SV_POSITION) : SV_Target {
 // A device that refuses the first texture it is asked for, as a device of a lower feature level
 // refuses one too large for it, and records every texture asked for. Everything else goes to the real
 // device.
-class RefusingDevice final : public gpu::Device {
+class RefusingDevice final : public test_support::ForwardingDevice {
 public:
-    RefusingDevice(gpu::Device* device, gpu::FeatureLevel level) : m_device(device), m_level(level) {
-        m_device->AddRef();
-    }
-    ~RefusingDevice() override { m_device->Release(); }
+    RefusingDevice(gpu::Device* device, gpu::FeatureLevel level) : ForwardingDevice(device), m_level(level) {}
 
     gpu::Result CreateTexture(const gpu::TextureDesc& desc, const gpu::SubresourceData* initialData,
                               gpu::Texture** texture) override {
@@ -274,59 +259,14 @@ public:
             return gpu::kOutOfMemory;
         }
         firstTexel = initialData != nullptr ? *static_cast<const std::uint8_t*>(initialData[0].data) : -1;
-        return m_device->CreateTexture(desc, initialData, texture);
+        return ForwardingDevice::CreateTexture(desc, initialData, texture);
     }
     gpu::FeatureLevel GetFeatureLevel() const override { return m_level; }
-
-    gpu::Result CreateBuffer(const gpu::BufferDesc& d, const gpu::SubresourceData* i,
-                             gpu::Buffer** b) override {
-        return m_device->CreateBuffer(d, i, b);
-    }
-    gpu::Result CreateShaderResourceView(gpu::Resource* r, const gpu::ShaderResourceViewDesc* d,
-                                         gpu::ShaderResourceView** v) override {
-        return m_device->CreateShaderResourceView(r, d, v);
-    }
-    gpu::Result CreateRenderTargetView(gpu::Resource* r, const gpu::RenderTargetViewDesc* d,
-                                       gpu::RenderTargetView** v) override {
-        return m_device->CreateRenderTargetView(r, d, v);
-    }
-    gpu::Result CreateDepthStencilView(gpu::Resource* r, const gpu::DepthStencilViewDesc* d,
-                                       gpu::DepthStencilView** v) override {
-        return m_device->CreateDepthStencilView(r, d, v);
-    }
-    gpu::Result CreateSamplerState(const gpu::SamplerDesc& d, gpu::SamplerState** s) override {
-        return m_device->CreateSamplerState(d, s);
-    }
-    gpu::Result CreateBlendState(const gpu::BlendDesc& d, gpu::BlendState** s) override {
-        return m_device->CreateBlendState(d, s);
-    }
-    gpu::Result CreateDepthStencilState(const gpu::DepthStencilDesc& d, gpu::DepthStencilState** s) override {
-        return m_device->CreateDepthStencilState(d, s);
-    }
-    gpu::Result CreateRasterizerState(const gpu::RasterizerDesc& d, gpu::RasterizerState** s) override {
-        return m_device->CreateRasterizerState(d, s);
-    }
-    gpu::Result CreateInputLayout(const gpu::InputElementDesc* e, std::uint32_t n, const void* c,
-                                  std::size_t s, gpu::InputLayout** l) override {
-        return m_device->CreateInputLayout(e, n, c, s, l);
-    }
-    gpu::Result CreateVertexShader(const void* c, std::size_t s, gpu::VertexShader** v) override {
-        return m_device->CreateVertexShader(c, s, v);
-    }
-    gpu::Result CreatePixelShader(const void* c, std::size_t s, gpu::PixelShader** p) override {
-        return m_device->CreatePixelShader(c, s, p);
-    }
-    gpu::Result CheckMultisampleQualityLevels(gpu::Format f, std::uint32_t n, std::uint32_t* l) override {
-        return m_device->CheckMultisampleQualityLevels(f, n, l);
-    }
-    void GetImmediateContext(gpu::DeviceContext** c) override { m_device->GetImmediateContext(c); }
-    const char* GetRendererName() const override { return m_device->GetRendererName(); }
 
     std::vector<gpu::TextureDesc> requests;
     int firstTexel = -1;
 
 private:
-    gpu::Device* m_device;
     gpu::FeatureLevel m_level;
 };
 

@@ -1,9 +1,9 @@
 #include "asset_gpu_fixture.h"
 #include "assets/model.h"
-#include "assets/targa_builder.h"
+#include "support/model_text_builder.h"
+#include "support/targa_builder.h"
 #include "assets/texture.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -12,17 +12,7 @@ namespace {
 using asset_test::AssetGpuTest;
 using testing_support::Bgra;
 using testing_support::BuildTargaFile;
-
-std::string ModelText(const std::vector<ModelVertex>& vertices) {
-    std::string text = "Vertex Count: " + std::to_string(vertices.size()) + "\n\nData:\n\n";
-    char line[160];
-    for (const ModelVertex& v : vertices) {
-        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", v.x, v.y, v.z,
-                      v.u, v.v, v.nx, v.ny, v.nz);
-        text += line;
-    }
-    return text;
-}
+using testing_support::BuildModelText;
 
 // Two triangles covering the left half of the target: x from -1 to 0, texture coordinates over the
 // whole image, normal z 0.5 (drawn as blue).
@@ -51,7 +41,7 @@ protected:
 TEST_F(ModelTest, DrawsItsVerticesWithItsTextureAfterBind) {
     const std::string twoByTwo =
         BuildTargaFile(2, 2, 32, Bgra(250, 0, 0) + Bgra(0, 250, 0) + Bgra(250, 250, 0) + Bgra(0, 0, 0));
-    MountFiles({{"dat/models/half.txt", ModelText(kLeftHalf)}, {"dat/models/half.tga", twoByTwo}});
+    MountFiles({{"dat/models/half.txt", BuildModelText(kLeftHalf)}, {"dat/models/half.tga", twoByTwo}});
     Model model;
     ASSERT_TRUE(model.Load(m_device, m_context, "dat/models/half.txt", "dat/models/half.tga"));
     EXPECT_EQ(model.m_vertexCount, 6);
@@ -81,7 +71,7 @@ TEST_F(ModelTest, BuildsAnIdentityIndexBufferForAPlanetSizedModel) {
         planet.push_back(i >= 11517 ? kLeftHalf[static_cast<std::size_t>(i - 11514)]
                                     : ModelVertex{0, 0, 0, 0, 0, 0, 0, 0});
     }
-    MountFiles({{"dat/models/planet.txt", ModelText(planet)}, {"dat/models/red.tga", SolidTarga(250, 0)}});
+    MountFiles({{"dat/models/planet.txt", BuildModelText(planet)}, {"dat/models/red.tga", SolidTarga(250, 0)}});
     Model model;
     ASSERT_TRUE(model.Load(m_device, m_context, "dat/models/planet.txt", "dat/models/red.tga"));
     EXPECT_EQ(model.m_indexCount, 11520);
@@ -103,7 +93,7 @@ TEST_F(ModelTest, BuildsAnIdentityIndexBufferForAPlanetSizedModel) {
 }
 
 TEST_F(ModelTest, LoadsOneFileTwiceWithTwoTexturesIntoIndependentModels) {
-    MountFiles({{"dat/models/new-mars.txt", ModelText(kLeftHalf)},
+    MountFiles({{"dat/models/new-mars.txt", BuildModelText(kLeftHalf)},
                 {"dat/models/mars.tga", SolidTarga(250, 0)},
                 {"dat/models/pluto.tga", SolidTarga(0, 250)}});
     Model mars, pluto;
@@ -117,7 +107,7 @@ TEST_F(ModelTest, LoadsOneFileTwiceWithTwoTexturesIntoIndependentModels) {
 }
 
 TEST_F(ModelTest, ReportsEachFailingStep) {
-    MountFiles({{"dat/models/good.txt", ModelText(kLeftHalf)},
+    MountFiles({{"dat/models/good.txt", BuildModelText(kLeftHalf)},
                 {"dat/models/bad.txt", "Vertex Count: 2147483647\n\nData:\n\n1 2 3"},
                 {"dat/models/empty.txt", "Vertex Count: 0\n\nData:\n\n"},
                 {"dat/models/good.tga", SolidTarga(1, 2)}});

@@ -1,7 +1,7 @@
 #include "assets/model_text.h"
 #include "assets/stream_model_reader.h"
+#include "support/model_text_builder.h"
 
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,19 +19,6 @@ std::vector<ModelVertex> Parse(const std::string& text, bool expectSuccess = tru
     return vertices;
 }
 
-// A file as the shipped ones are laid out: a count line, a blank line, "Data:", a blank line, then one
-// vertex per line in right-aligned six-decimal columns.
-std::string ShippedLayout(const std::vector<ModelVertex>& vertices) {
-    std::string text = "Vertex Count: " + std::to_string(vertices.size()) + "\n\nData:\n\n";
-    char line[128];
-    for (const ModelVertex& v : vertices) {
-        std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f\n", v.x, v.y, v.z,
-                      v.u, v.v, v.nx, v.ny, v.nz);
-        text += line;
-    }
-    return text;
-}
-
 const std::vector<ModelVertex> kTriangle = {
     {-1.0f, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0.0f, -1.0f},
     {0.0f, 1.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, -1.0f},
@@ -46,7 +33,7 @@ void ExpectVertices(const std::vector<ModelVertex>& actual, const std::vector<Mo
 }
 
 TEST(ModelText, ReadsTheShippedLayout) {
-    ExpectVertices(Parse(ShippedLayout(kTriangle)), kTriangle);
+    ExpectVertices(Parse(testing_support::BuildModelText(kTriangle)), kTriangle);
 }
 
 TEST(ModelText, AcceptsAnyLabelsAndLineStructure) {
@@ -120,7 +107,7 @@ TEST(ModelText, ReadsAPlanetSizedFileLikeAStream) {
         const float t = static_cast<float>(i) / 11520.0f;
         planet.push_back({t * 2.0f - 1.0f, 1.0f - t, t * t, t, 1.0f - t * 0.5f, -t, t * 0.25f, 0.333333f});
     }
-    const std::string text = ShippedLayout(planet);
+    const std::string text = testing_support::BuildModelText(planet);
     const std::vector<ModelVertex> fast = Parse(text);
     std::vector<ModelVertex> stream;
     ASSERT_TRUE(testing_support::ReadModelWithStream(text, stream));

@@ -1,4 +1,4 @@
-#include "assets/targa_builder.h"
+#include "support/targa_builder.h"
 #include "assets/targa_reader.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "asset_gpu_fixture.h"
-#include "assets/targa_builder.h"
+#include "support/targa_builder.h"
 #include "assets/texture.h"
 #include "support/temp_dir.h"
 

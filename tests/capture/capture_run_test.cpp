@@ -1,6 +1,6 @@
 #include "capture_run.h"
 #include "frame_timing.h"
-#include "png_file.h"
+#include "image_png.h"
 #include "png_sinks.h"
 #include "support/temp_dir.h"
 #include "synthetic_source.h"
@@ -36,7 +36,7 @@ std::vector<std::int16_t> Music(std::int64_t first, std::int64_t end) {
 void ExpectSequence(const fs::path& directory, std::int64_t firstFrame, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
         gpu::Image picture;
-        ASSERT_TRUE(capture::ReadPng(directory / capture::FrameFileName(i), &picture)) << i;
+        ASSERT_TRUE(png_file::ReadImage(directory / capture::FrameFileName(i), &picture)) << i;
         EXPECT_EQ(picture.pixels[0], SyntheticSource::Red(firstFrame + i)) << i;
         EXPECT_EQ(picture.pixels[picture.pixels.size() - 4], SyntheticSource::Red(firstFrame + i)) << i;
     }
@@ -143,7 +143,7 @@ TEST(CaptureRun, SnapshotIsTheOneFrameAsked) {
     const capture::CaptureResult result = capture::RunCapture(source, sink, {42, 43}, 60, {});
     ASSERT_EQ(result.outcome, CaptureOutcome::Done) << result.error;
     gpu::Image picture;
-    ASSERT_TRUE(capture::ReadPng("shot.png", &picture));
+    ASSERT_TRUE(png_file::ReadImage("shot.png", &picture));
     EXPECT_EQ(picture.width, 40u);
     EXPECT_EQ(picture.pixels[0], SyntheticSource::Red(42));
 

@@ -5,7 +5,7 @@
 #include "child_process.h"
 #include "frame_timing.h"
 #include "headless_demo.h"
-#include "png_file.h"
+#include "image_png.h"
 #include "png_sinks.h"
 #include "program_runner.h"
 #include "support/temp_dir.h"
@@ -109,7 +109,7 @@ TEST(DemoCapture, FramesAndTheirSoundGoToTheDirectory) {
     EXPECT_TRUE(run.out.empty());
     for (int i = 0; i < 10; ++i) {
         gpu::Image picture;
-        ASSERT_TRUE(capture::ReadPng(fs::path("shots") / capture::FrameFileName(i), &picture)) << i;
+        ASSERT_TRUE(png_file::ReadImage(fs::path("shots") / capture::FrameFileName(i), &picture)) << i;
         EXPECT_EQ(picture.width, 96u);
         EXPECT_EQ(picture.height, 54u);
     }
@@ -150,7 +150,7 @@ TEST(DemoCapture, SnapshotIsThePictureOfThatMoment) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("wrote ten.png: the frame shown at 10 s"), std::string::npos) << run.err;
     gpu::Image picture;
-    ASSERT_TRUE(capture::ReadPng("ten.png", &picture));
+    ASSERT_TRUE(png_file::ReadImage("ten.png", &picture));
     EXPECT_EQ(picture.width, 160u);
 
     // The same frame captured in a sequence is the same picture: one path through the demo.
@@ -160,7 +160,7 @@ TEST(DemoCapture, SnapshotIsThePictureOfThatMoment) {
     capture::SequenceSink sink("seq", 44100, 1);
     ASSERT_EQ(capture::RunCapture(demo, sink, {100, 101}, 10, {}).outcome, CaptureOutcome::Done);
     gpu::Image again;
-    ASSERT_TRUE(capture::ReadPng("seq/frame_00000.png", &again));
+    ASSERT_TRUE(png_file::ReadImage("seq/frame_00000.png", &again));
     EXPECT_TRUE(again.pixels == picture.pixels);
 }
 
@@ -187,8 +187,8 @@ TEST(DemoCapture, OverlayIsDrawnOnRequestFromTheFilesOfTheWorkingDirectory) {
     }
     gpu::Image hud;
     gpu::Image plain;
-    ASSERT_TRUE(capture::ReadPng("hud.png", &hud));
-    ASSERT_TRUE(capture::ReadPng("plain.png", &plain));
+    ASSERT_TRUE(png_file::ReadImage("hud.png", &hud));
+    ASSERT_TRUE(png_file::ReadImage("plain.png", &plain));
     // The frame counter in the top left corner.
     int changed = 0;
     for (std::uint32_t y = 0; y < 60; ++y) {
@@ -233,7 +233,7 @@ TEST(DemoCapture, CtrlCStopsCleanlyAndLeavesReadableFiles) {
                 EXPECT_NE(entry.path().extension(), ".part") << entry.path();
                 if (entry.path().extension() == ".png") {
                     gpu::Image picture;
-                    EXPECT_TRUE(capture::ReadPng(entry.path(), &picture)) << entry.path();
+                    EXPECT_TRUE(png_file::ReadImage(entry.path(), &picture)) << entry.path();
                     ++frames;
                 }
             }

@@ -10,7 +10,7 @@
 #include "frame_timing.h"
 #include "headless_demo.h"
 #include "image_compare.h"
-#include "png_file.h"
+#include "image_png.h"
 #include "program_runner.h"
 
 #include <cstdlib>
@@ -107,7 +107,7 @@ Pictures CaptureMoments() {
     fs::create_directories(shown);
     for (const auto& moment : kMoments) {
         if (const auto kept = sink.kept.find(FrameOf(moment.time)); kept != sink.kept.end()) {
-            capture::WritePng(shown / ReferenceName(moment.time), kept->second, capture::PngCompression::Fast,
+            png_file::WriteImage(shown / ReferenceName(moment.time), kept->second, png_file::Compression::Fast,
                               &error);
         }
     }
@@ -158,12 +158,12 @@ void ExpectReferences(const Pictures& pictures) {
         std::string error;
         if (update) {
             fs::create_directories(references);
-            EXPECT_TRUE(capture::WritePng(reference, picture, capture::PngCompression::Small, &error))
+            EXPECT_TRUE(png_file::WriteImage(reference, picture, png_file::Compression::Small, &error))
                 << error;
             continue;
         }
         gpu::Image expected;
-        ASSERT_TRUE(capture::ReadPng(reference, &expected)) << "no reference " << reference;
+        ASSERT_TRUE(png_file::ReadImage(reference, &expected)) << "no reference " << reference;
         ASSERT_EQ(expected.width, picture.width);
         ASSERT_EQ(expected.height, picture.height);
         const std::string off = Exceeds(Compare(picture, expected, 4), tolerance);

@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "image_png.h"
 #include "png_sinks.h"
 #include "progress_meter.h"
 #include "support/temp_dir.h"
@@ -40,12 +40,12 @@ bool RunningAsRoot() {
 TEST(PngFile, WritesTheColoursTopRowFirstAndOpaque) {
     ScopedWorkingDirectory directory;
     const gpu::Image image = Gradient(37, 21);
-    for (capture::PngCompression compression :
-         {capture::PngCompression::Fast, capture::PngCompression::Small}) {
+    for (png_file::Compression compression :
+         {png_file::Compression::Fast, png_file::Compression::Small}) {
         std::string error;
-        ASSERT_TRUE(capture::WritePng("picture.png", image, compression, &error)) << error;
+        ASSERT_TRUE(png_file::WriteImage("picture.png", image, compression, &error)) << error;
         gpu::Image read;
-        ASSERT_TRUE(capture::ReadPng("picture.png", &read));
+        ASSERT_TRUE(png_file::ReadImage("picture.png", &read));
         ASSERT_EQ(read.width, 37u);
         ASSERT_EQ(read.height, 21u);
         for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -59,12 +59,12 @@ TEST(PngFile, ReportsWhatWentWrongAndLeavesNoTornFile) {
     ScopedWorkingDirectory directory;
     std::string error;
     EXPECT_FALSE(
-        capture::WritePng("missing/picture.png", Gradient(4, 4), capture::PngCompression::Fast, &error));
+        png_file::WriteImage("missing/picture.png", Gradient(4, 4), png_file::Compression::Fast, &error));
     EXPECT_NE(error.find("missing/picture.png"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 
     error.clear();
-    EXPECT_FALSE(capture::WritePng("empty.png", gpu::Image{}, capture::PngCompression::Fast, &error));
+    EXPECT_FALSE(png_file::WriteImage("empty.png", gpu::Image{}, png_file::Compression::Fast, &error));
     EXPECT_FALSE(fs::exists("empty.png"));
     EXPECT_FALSE(fs::exists("empty.png.part"));
 
@@ -72,14 +72,14 @@ TEST(PngFile, ReportsWhatWentWrongAndLeavesNoTornFile) {
     fs::create_directory("taken.png");
     fs::create_directory("taken.png/inside");
     error.clear();
-    EXPECT_FALSE(capture::WritePng("taken.png", Gradient(4, 4), capture::PngCompression::Fast, &error));
+    EXPECT_FALSE(png_file::WriteImage("taken.png", Gradient(4, 4), png_file::Compression::Fast, &error));
     EXPECT_FALSE(fs::exists("taken.png.part"));
     EXPECT_FALSE(error.empty());
 
     gpu::Image read;
-    EXPECT_FALSE(capture::ReadPng("nothing.png", &read));
+    EXPECT_FALSE(png_file::ReadImage("nothing.png", &read));
     std::ofstream("not.png") << "not a picture";
-    EXPECT_FALSE(capture::ReadPng("not.png", &read));
+    EXPECT_FALSE(png_file::ReadImage("not.png", &read));
 }
 
 TEST(WavFile, HeaderMatchesTheSamplesAfterEveryClose) {

@@ -3,7 +3,7 @@
 #include "content/mars_component.h"
 #include "content/skybox_component.h"
 #include "demo_stage.h"
-#include "gpu/headless_fixture.h"
+#include "support/headless_fixture.h"
 #include "render/graphics_device.h"
 #include "scene/scene.h"
 #include "scene/transform_component.h"

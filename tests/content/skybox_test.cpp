@@ -1,5 +1,6 @@
 #include "assets/model.h"
 #include "built_scenes.h"
+#include "content/shipped_stage.h"
 #include "content/skybox_component.h"
 #include "render/light_shader.h"
 #include "scene/camera_component.h"
@@ -35,10 +36,9 @@ void ExpectNear(const Float4x4& actual, const Float4x4& expected, float toleranc
 // The scenes with the sun placed and the light made as the start-up does (no GPU).
 struct LitScenes : BuiltScenes {
     LitScenes() {
-        sun.m_position = {1.0f, -0.025f, 1.0f};
-        sun.m_scale = {0.25f, 0.25f, 0.25f};
+        PlaceStageModel(sun, kStageSun);
         app.m_sunModel = &sun;
-        light.m_direction = {-0.5f, 0.025f, -1.0f};
+        light = StageLight();
         app.m_light = &light;
     }
     ~LitScenes() {

@@ -1,6 +1,6 @@
 // Our block decoder against the driver's own decode of the same blocks on the headless context,
 // plus hand-made blocks whose colours are known.
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include "gpu/bc_decode.h"
 #include "gpu/gl/gl_driver_decode.h"

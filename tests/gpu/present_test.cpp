@@ -2,9 +2,10 @@
 // warm, a frame (binding every kind of state, writing constant buffers by maps, drawing and
 // presenting) makes no heap allocation, and every present reads back as the picture it showed,
 // however many came before it.
-#include "allocation_counter.h"
 #include "gpu/device.h"
 #include "gpu/shader_compiler.h"
+#include "support/allocation_counter.h"
+#include "support/headless_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,23 +69,10 @@ protected:
                 GTEST_SKIP() << "no " << GetParam() << "-sample render targets here";
             }
         }
-        ASSERT_EQ(gpu::CreateDeviceAndSwapChain(desc, &m_swapChain, &m_device, &m_context), gpu::kOk);
-        gpu::Texture* backBuffer = nullptr;
-        ASSERT_EQ(m_swapChain->GetBuffer(0, &backBuffer), gpu::kOk);
-        ASSERT_EQ(m_device->CreateRenderTargetView(backBuffer, nullptr, &m_target), gpu::kOk);
-        backBuffer->Release();
-
-        gpu::TextureDesc depth;
-        depth.width = kSize;
-        depth.height = kSize;
-        depth.format = gpu::Format::D24_UNorm_S8_UInt;
-        depth.sampleDesc = desc.sampleDesc;
-        depth.bindFlags = gpu::kBindDepthStencil;
-        ASSERT_EQ(m_device->CreateTexture(depth, nullptr, &m_depthBuffer), gpu::kOk);
-        gpu::DepthStencilViewDesc depthView;
-        depthView.format = depth.format;
-        depthView.viewDimension = GetParam() > 1 ? gpu::ViewDimension::Texture2DMS : gpu::ViewDimension::Texture2D;
-        ASSERT_EQ(m_device->CreateDepthStencilView(m_depthBuffer, &depthView, &m_depth), gpu::kOk);
+        gpu_test::CreateHeadlessTargets(desc, {&m_swapChain, &m_device, &m_context, &m_target, &m_depthBuffer, &m_depth});
+        if (HasFatalFailure()) {
+            return;
+        }
 
         gpu::Blob* vs = Compile(kVertexShader, "vs_5_0");
         gpu::Blob* ps = Compile(kPixelShader, "ps_5_0");

@@ -19,7 +19,7 @@ TEST(GraphicsDeviceSettings, SwapChainFollowsTheSettings) {
         {false, false, {0, 1}, true},
         {false, true, {0, 1}, false},
     };
-    const DemoSettings saved = Settings();
+    const test_support::ScopedSettings settings;
     for (const Case& c : cases) {
         Settings().vsync = c.vsync;
         Settings().fullscreen = c.fullscreen;
@@ -37,7 +37,6 @@ TEST(GraphicsDeviceSettings, SwapChainFollowsTheSettings) {
         EXPECT_EQ(graphics.m_swapChain, nullptr);
         EXPECT_EQ(graphics.m_device, nullptr);
     }
-    Settings() = saved;
 }
 
 TEST(GraphicsDeviceSettings, MatricesAndAspectFollowTheSize) {

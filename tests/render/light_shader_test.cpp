@@ -1,8 +1,10 @@
 #include "render/light_shader.h"
 
 #include "assets/model_text.h"
+#include "content/shipped_stage.h"
 #include "failing_device.h"
 #include "render_fixture.h"
+#include "support/replaced_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +14,6 @@
 
 namespace render_test {
 namespace {
-
-// The light the demo ships with.
-Light ShippedLight() {
-    Light light;
-    light.m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
-    light.m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    light.m_direction = {-0.5f, 0.025f, -1.0f};
-    light.m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    light.m_specularPower = 32.0f;
-    return light;
-}
 
 // The direction towards the shipped light, and one perpendicular to it, for building normals and
 // view directions at chosen angles.
@@ -182,7 +173,7 @@ TEST_F(LightShaderTest, ShippedLightOnTheTexel) {
     };
     for (const Case& c : cases) {
         MakeQuad(c.leftNormal, c.rightNormal);
-        const gpu::Image image = DrawLit(ShippedLight(), c.towardsEye);
+        const gpu::Image image = DrawLit(StageLight(), c.towardsEye);
         for (const auto& [x, y] : {std::pair{8, 8}, std::pair{16, 16}, std::pair{30, 12}, std::pair{24, 26}}) {
             ExpectNear(Pixel(image, x, y), c.expected, 1, std::string(c.name) + " at " + std::to_string(x));
         }
@@ -194,7 +185,7 @@ TEST_F(LightShaderTest, TextureIsNeitherMirroredNorUpsideDown) {
     ASSERT_TRUE(m_shader.Create(m_device));
     MakeTexture({255, 0, 0, 255}, true);
     MakeQuad(kTowardsLight, kTowardsLight);
-    const gpu::Image image = DrawLit(ShippedLight(), AtAngleFromLight(60));
+    const gpu::Image image = DrawLit(StageLight(), AtAngleFromLight(60));
     EXPECT_EQ(Pixel(image, 16, 16), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(Pixel(image, 48, 16), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(Pixel(image, 16, 48), (Rgba{0, 0, 255, 255}));
@@ -207,7 +198,7 @@ TEST_F(LightShaderTest, NormalsTurnWithTheWorldMatrix) {
     ASSERT_TRUE(m_shader.Create(m_device));
     MakeTexture(kTexel);
     MakeQuad({0, 1, 0}, {0, 1, 0});
-    Light light = ShippedLight();
+    Light light = StageLight();
     light.m_direction = {-1.0f, 0.0f, 0.0f};
     const float turn = -kPi / 2.0f;
     const Float4x4 rollZ = {{{std::cos(turn), std::sin(turn), 0, 0},
@@ -233,7 +224,7 @@ TEST_F(LightShaderTest, SetParametersTransposesTheCallersMatricesInPlace) {
     Float4x4 world = originalWorld;
     Float4x4 view = Identity();
     Float4x4 projection = originalProjection;
-    const Light light = ShippedLight();
+    const Light light = StageLight();
     const Float3 eye{0.0f, 0.0f, 0.0f};
 
     auto drawOnce = [&] {
@@ -289,7 +280,7 @@ TEST_F(LightShaderTest, FailedMapReturnsFalseAndKeepsTheEarlierBindings) {
         Float4x4 world = Translation({1.0f, 2.0f, 3.0f, 1.0f});
         Float4x4 view = Identity();
         Float4x4 projection = Identity();
-        const Light light = ShippedLight();
+        const Light light = StageLight();
         EXPECT_FALSE(m_shader.SetParameters(m_context, world, view, projection, m_texture, light.m_direction,
                                             light.m_ambientColor, light.m_diffuseColor, {0, 0, 0},
                                             light.m_specularColor, light.m_specularPower))
@@ -318,14 +309,7 @@ TEST_F(LightShaderTest, FailedMapReturnsFalseAndKeepsTheEarlierBindings) {
     }
 }
 
-std::string WithReplaced(std::string text, const std::string& what, const std::string& by) {
-    const std::size_t at = text.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) {
-        text.replace(at, what.size(), by);
-    }
-    return text;
-}
+using test_support::WithReplaced;
 
 // A broken shader text reaches the caller as the exception of its step; the compiler's own text
 // goes to the debug output, naming the source.

@@ -3,7 +3,6 @@
 namespace render_test {
 
 void RenderTest::SetUp() {
-    m_savedSettings = Settings();
     Settings().fullscreen = false;
     Settings().vsync = false;
     ASSERT_TRUE(m_graphics.Initialise(kWidth, kHeight, nullptr, 1000.0f, 0.3f, &m_application));
@@ -13,7 +12,6 @@ void RenderTest::SetUp() {
 void RenderTest::TearDown() {
     m_quad.Release();
     m_graphics.Release();
-    Settings() = m_savedSettings;
 }
 
 void RenderTest::DrawColour(std::array<float, 4> rgba) {

@@ -2,8 +2,9 @@
 
 #include "app/application.h"
 #include "app/demo_settings.h"
-#include "gpu/headless_fixture.h"
 #include "render/graphics_device.h"
+#include "support/headless_application.h"
+#include "support/headless_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
     gpu::Image PresentAndRead();
     static Rgba Pixel(const gpu::Image& image, int x, int y);
 
-    DemoSettings m_savedSettings;
+    test_support::ScopedSettings m_settings;
     Application m_application;
     GraphicsDevice m_graphics;
 

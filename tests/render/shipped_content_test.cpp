@@ -19,19 +19,11 @@ std::string ArchivePath() {
 class ShippedContentTest : public ::testing::Test {
 protected:
     void Open(int width, int height) {
-        m_saved = Settings();
         Settings().fullscreen = false;
         Settings().vsync = false;
         ASSERT_TRUE(m_graphics.Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr));
         std::string error;
         ASSERT_TRUE(m_scene.Create(m_graphics, ArchivePath(), error)) << error;
-        m_open = true;
-    }
-
-    void TearDown() override {
-        if (m_open) {
-            Settings() = m_saved;
-        }
     }
 
     gpu::Image Present() {
@@ -54,8 +46,7 @@ protected:
         return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2], image.pixels[at + 3]};
     }
 
-    DemoSettings m_saved;
-    bool m_open = false;
+    test_support::ScopedSettings m_settings;
     GraphicsDevice m_graphics;
     ShippedScene m_scene; // released before the device's members by its own destructor
 };

@@ -1,10 +1,11 @@
 #include "render/skybox_renderer.h"
 
 #include "archive/archive.h"
-#include "assets/dds_builder.h"
 #include "failing_device.h"
-#include "gpu/headless_fixture.h"
+#include "support/headless_fixture.h"
 #include "render_fixture.h"
+#include "support/dds_builder.h"
+#include "support/replaced_text.h"
 #include "zip_pack.h"
 
 #include <array>
@@ -278,16 +279,7 @@ TEST_F(SkyboxRendererTest, FailedMapSkipsTheDraw) {
 
 // The cube map comes from the archive's DDS file; without it the sky is black and nothing fails.
 TEST_F(SkyboxRendererTest, LoadsTheCubeMapFromTheArchive) {
-    testing_support::DdsFileFields fields;
-    fields.width = 8;
-    fields.height = 8;
-    fields.mipCount = 1;
-    fields.pixelFormatFlags = 0x41;
-    fields.rgbBitCount = 32;
-    fields.masks[0] = 0xFF;
-    fields.masks[1] = 0xFF00;
-    fields.masks[2] = 0xFF0000;
-    fields.masks[3] = 0xFF000000;
+    testing_support::DdsFileFields fields = testing_support::LegacyRgba(8, 8, 1);
     fields.caps2 = 0x200 | 0xFE00;
     std::string file = testing_support::BuildDdsFile(fields, 0);
     for (int face = 0; face < 6; ++face) {
@@ -312,14 +304,7 @@ TEST_F(SkyboxRendererTest, LoadsTheCubeMapFromTheArchive) {
     EXPECT_EQ(CountPixels(dark, {0, 0, 0, 0}) + CountPixels(dark, kBlack), kWidth * kHeight);
 }
 
-std::string WithReplaced(std::string text, const std::string& what, const std::string& by) {
-    const std::size_t at = text.find(what);
-    EXPECT_NE(at, std::string::npos) << what;
-    if (at != std::string::npos) {
-        text.replace(at, what.size(), by);
-    }
-    return text;
-}
+using test_support::WithReplaced;
 
 // Every shader step's failure throws its own text and returns no renderer; a compile error's text
 // from the compiler goes to the debug output, naming the source.

@@ -95,18 +95,20 @@ fail() {
     failures=$((failures + 1))
 }
 
-# run_case <name> <uid> <failing apt subcommand or ""> < states
+# run_case <name> <uid> <failing apt subcommand or ""> [setup.sh arguments...] < states
 # Runs setup.sh once; leaves its exit code in $status and the stand-ins' records in $dir.
 run_case() {
     case_name=$1
+    local uid=$2 apt_fail=$3
+    shift 3
     case_failures=$failures
     dir=$work/$case_name
     mkdir -p "$dir"
     cat >"$dir/states"
     : >"$dir/calls"
     : >"$dir/asked"
-    PATH="$bin:$PATH" STANDIN_DIR=$dir STANDIN_UID=$2 STANDIN_APT_FAIL=$3 \
-        "$setup" >"$dir/stdout" 2>"$dir/stderr"
+    PATH="$bin:$PATH" STANDIN_DIR=$dir STANDIN_UID=$uid STANDIN_APT_FAIL=$apt_fail \
+        "$setup" "$@" >"$dir/stdout" 2>"$dir/stderr"
     status=$?
 }
 
@@ -199,6 +201,39 @@ for subcommand in update install; do
         fail "apt-get install ran after apt-get update failed"
     show_output_on_failure
 done
+
+# 7. "all" is what no argument asks for.
+run_case all_named 1000 "" all <<<"* install ok installed"
+mapfile -t all_named <"$dir/asked"
+[ "$status" -eq 0 ] || fail "exit code $status, expected 0"
+[ "${all_named[*]}" = "${packages[*]}" ] || fail "\"all\" asked for [${all_named[*]}], not the default list"
+show_output_on_failure
+
+# 8. The demo's set: a part of the full list, without the test command's tools, and on a fresh
+# machine exactly that part is installed.
+run_case demo_present 1000 "" demo <<<"* install ok installed"
+mapfile -t demo_set <"$dir/asked"
+[ "$status" -eq 0 ] || fail "exit code $status, expected 0"
+[ ${#demo_set[@]} -ge 5 ] && [ ${#demo_set[@]} -lt "$count" ] ||
+    fail "the demo's set has ${#demo_set[@]} packages of the full list's $count"
+for package in "${demo_set[@]}"; do
+    [[ " ${packages[*]} " == *" $package "* ]] || fail "$package is in the demo's set but not in the full list"
+done
+for package in libgtest-dev libbenchmark-dev xvfb wine emscripten chromium-headless-shell firefox-esr clang; do
+    [[ " ${packages[*]} " == *" $package "* ]] || fail "the full list lacks $package"
+    [[ " ${demo_set[*]} " != *" $package "* ]] || fail "the demo's set installs the tests' $package"
+done
+show_output_on_failure
+run_case demo_fresh_machine 1000 "" demo </dev/null
+expect_installed "${demo_set[@]}"
+show_output_on_failure
+
+# 9. An unknown set: a usage line, exit code 2, nothing queried or installed.
+run_case unknown_set 0 "" everything <<<"* install ok installed"
+[ "$status" -eq 2 ] || fail "exit code $status, expected 2"
+grep -q "usage:" "$dir/stderr" || fail "no usage line"
+[ ! -s "$dir/calls" ] || fail "something was called: $(cat "$dir/calls")"
+show_output_on_failure
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -41,3 +41,6 @@ foreach(script ${DEMO_WEB_TESTS})
 endforeach()
 # The picture comparison runs the page and demo-capture up to 40 s of demo time, frame by frame.
 set_tests_properties(Web.chromium.frames Web.firefox.frames PROPERTIES TIMEOUT 1200)
+# The real minute in real time, and the minute with the page away: `ctest -LE slow` skips them.
+set_tests_properties(Web.chromium.minute Web.firefox.minute Web.chromium.interruptions Web.firefox.interruptions
+    PROPERTIES LABELS slow)

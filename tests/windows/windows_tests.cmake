@@ -70,7 +70,7 @@ target_compile_options(windows_audio_fixtures PRIVATE ${DEMO_WARNINGS})
 
 set(gpu ${DEMO_TESTS_DIR}/gpu)
 demo_add_windows_test(gpu_tests SOURCES
-    ${gpu}/headless_fixture.cpp
+    ${DEMO_TESTS_DIR}/support/headless_fixture.cpp
     ${gpu}/rasterizer_test.cpp
     ${gpu}/depth_test.cpp
     ${gpu}/shader_binding_test.cpp
@@ -78,10 +78,9 @@ demo_add_windows_test(gpu_tests SOURCES
     ${gpu}/object_lifetime_test.cpp
     ${gpu}/present_test.cpp
     # Counts the heap allocations of warm frames.
-    ${CMAKE_SOURCE_DIR}/bench/support/allocation_counter.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/allocation_counter.cpp
     # Wine 8's HLSL compiler (vkd3d-shader 1.6) does not yet compile SampleLevel.
     NOT_UNDER_WINE Sampling.UploadedNonPowerOfTwoTextureGetsItsMips)
-target_include_directories(gpu_tests PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
 
 # The block decoders that every backend shares, built by this toolchain: the per-mode BC7 decoder
 # against the plain one, and the decode of many levels on the Windows threads.
@@ -111,7 +110,7 @@ demo_add_windows_test(asset_reader_tests SOURCES
     ${assets}/targa_reader_test.cpp
     ${assets}/dds_reader_test.cpp)
 demo_add_windows_test(asset_gpu_tests
-    SOURCES ${assets}/asset_gpu_fixture.cpp ${gpu}/headless_fixture.cpp ${assets}/texture_test.cpp
+    SOURCES ${assets}/asset_gpu_fixture.cpp ${DEMO_TESTS_DIR}/support/headless_fixture.cpp ${assets}/texture_test.cpp
             ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp ${DEMO_TESTS_DIR}/support/failing_allocations.cpp
     LIBS windows_zip_pack
     # Their test shaders use SampleLevel and unsigned literals, which Wine 8's HLSL compiler
@@ -153,7 +152,7 @@ demo_add_windows_test(win32_platform_tests
 # The demo's renderers on Direct3D 11, and the shipped content drawn with them.
 set(render ${DEMO_TESTS_DIR}/render)
 demo_add_windows_test(render_tests
-    SOURCES ${render}/render_fixture.cpp ${gpu}/headless_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
+    SOURCES ${render}/render_fixture.cpp ${DEMO_TESTS_DIR}/support/headless_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
             ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
     LIBS windows_zip_pack
     # Wine's HLSL compiler words its messages without the word "error" that these tests look for
@@ -178,6 +177,8 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
             # Alone, so that the photographs follow the demo's clock closely.
             RUN_SERIAL TRUE)
     endforeach()
+    # The real minute in real time: `ctest -LE slow` leaves it out of a quick run.
+    set_tests_properties(DemoExe.EndToEnd.minute PROPERTIES LABELS slow)
 endif()
 
 # The same frames from both builds at the same demo times, compared picture by picture.

@@ -4,7 +4,7 @@
 // (default: "preview", at 3, 8, 12, 25, 35, 46 and 55 s). The clock is stepped at 60 frames per
 // second from 0, as the demo's frames would run it.
 #include "demo_stage.h"
-#include "png_writer.h"
+#include "image_png.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "scene_%04.1f.png", seconds);
         }
         const std::string path = directory + "/" + name;
-        if (image.pixels.empty() || !WritePng(path, image)) {
-            std::fprintf(stderr, "awakening_preview: could not write %s\n", path.c_str());
+        std::string error;
+        if (!png_file::WriteImage(path, image, png_file::Compression::Default, &error)) {
+            std::fprintf(stderr, "awakening_preview: %s\n", error.c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());

@@ -4,6 +4,7 @@
 #include "archive/archive.h"
 #include "assets/model.h"
 #include "content/scene_scripts.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "render/skybox_renderer.h"
@@ -13,13 +14,6 @@
 #include <memory>
 
 namespace {
-
-Model* PlacedModel(Float3 position, Float3 scale) {
-    auto* model = new Model();
-    model->m_position = position;
-    model->m_scale = scale;
-    return model;
-}
 
 template <class T>
 void ReleaseAndDelete(T*& object) {
@@ -53,16 +47,8 @@ bool DemoStage::Create(int width, int height) {
         return false;
     }
 
-    // The placements the start-up gives the models.
-    m_app.m_marsModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
-    m_app.m_plutoModel = PlacedModel({1.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.25f});
-    m_app.m_sunModel = PlacedModel({1.0f, -0.025f, 1.0f}, {0.25f, 0.25f, 0.25f});
-    m_app.m_spaceshipModel = PlacedModel({0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f});
     try {
-        if (!m_app.m_marsModel->Load(graphics.m_device, graphics.m_context, kMarsGeometryPath, kMarsTexturePath) ||
-            !m_app.m_plutoModel->Load(graphics.m_device, graphics.m_context, kMarsGeometryPath, kMoonTexturePath) ||
-            !m_app.m_spaceshipModel->Load(graphics.m_device, graphics.m_context, kSpaceshipGeometryPath,
-                                          kSpaceshipTexturePath)) {
+        if (!CreateStageModels(m_app, graphics.m_device, graphics.m_context)) {
             m_error = "a model could not be loaded";
             return false;
         }
@@ -78,12 +64,7 @@ bool DemoStage::Create(int width, int height) {
         return false;
     }
 
-    m_app.m_light = new Light();
-    m_app.m_light->m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
-    m_app.m_light->m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    m_app.m_light->m_direction = {-0.5f, 0.025f, -1.0f};
-    m_app.m_light->m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    m_app.m_light->m_specularPower = 32.0f;
+    m_app.m_light = new Light(StageLight());
 
     if (gpu::Failed(graphics.m_device->CreateDepthStencilState(NoDepthWriteDesc(), &graphics.m_noDepthWriteState))) {
         m_error = "no depth state without writes";
@@ -97,28 +78,7 @@ bool DemoStage::Create(int width, int height) {
 void DemoStage::Step(double frameStep) {
     m_app.m_avSync.m_deltaTime = frameStep;
     m_app.m_avSync.m_demoTime += frameStep;
-    const float deltaTime = static_cast<float>(m_app.m_avSync.m_deltaTime);
-    const float demoTime = static_cast<float>(m_app.m_avSync.m_demoTime);
-    if (m_app.m_graphics != nullptr && m_app.m_graphics->m_context != nullptr) {
-        m_app.m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
-    }
-    Scene* scene = m_app.m_currentScene;
-    if (scene == nullptr) {
-        return;
-    }
-    for (const auto& object : scene->m_gameObjects) {
-        object->UpdateComponents(deltaTime, demoTime);
-    }
-}
-
-void DemoStage::DrawPass() {
-    const float deltaTime = static_cast<float>(m_app.m_avSync.m_deltaTime);
-    const float demoTime = static_cast<float>(m_app.m_avSync.m_demoTime);
-    if (Scene* scene = m_app.m_currentScene) {
-        for (const auto& object : scene->m_gameObjects) {
-            object->DrawComponents(deltaTime, demoTime);
-        }
-    }
+    m_app.UpdatePass(static_cast<float>(m_app.m_avSync.m_deltaTime), static_cast<float>(m_app.m_avSync.m_demoTime));
 }
 
 void DemoStage::AdvanceTo(double demoTime, double frameStep) {
@@ -139,7 +99,7 @@ gpu::Image DemoStage::RenderFrame(double frameStep) {
     }
     graphics->BeginScene();
     Step(frameStep);
-    DrawPass();
+    m_app.DrawPass(static_cast<float>(m_app.m_avSync.m_deltaTime), static_cast<float>(m_app.m_avSync.m_demoTime));
     graphics->EndScene();
     graphics->m_swapChain->ReadBackPresented(&image);
     return image;

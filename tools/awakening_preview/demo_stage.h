@@ -1,10 +1,10 @@
 #pragma once
 
 // What the main scene needs around it to be drawn away from the demo's own start-up: a headless
-// device, the three models, the light shader and light, the depth state without writes and the
-// sky renderer with its cube map, set into an Application, and both scene scripts run. A frame
-// runs the scene's update and draw passes only (no heads-up text, no fade), with the clock
-// stepped by the caller instead of the music.
+// device, the shipped stage's models and light (content/shipped_stage.h), the light shader, the
+// depth state without writes and the sky renderer with its cube map, set into an Application, and
+// both scene scripts run. A frame runs the application's update and draw passes only (no heads-up
+// text, no fade), with the clock stepped by the caller instead of the music.
 
 #include "app/application.h"
 #include "gpu/device.h"
@@ -40,17 +40,9 @@ public:
     std::string m_error;
 
 private:
-    // Moves the clock by `frameStep` and runs the update pass of the current scene.
+    // Moves the clock by `frameStep` and runs the application's update pass.
     void Step(double frameStep);
-    void DrawPass();
     void ReleaseScenes();
 
     bool m_mounted = false;
 };
-
-// The model files, in the archive.
-inline constexpr const char* kMarsGeometryPath = "dat/models/new-mars.txt";
-inline constexpr const char* kMarsTexturePath = "dat/models/planet_mars_texture.tga";
-inline constexpr const char* kMoonTexturePath = "dat/models/planet_pluto_texture.tga";
-inline constexpr const char* kSpaceshipGeometryPath = "dat/models/spaceship-y11.4.txt";
-inline constexpr const char* kSpaceshipTexturePath = "dat/models/spaceship-11.tga";

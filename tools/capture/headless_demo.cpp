@@ -22,11 +22,8 @@
 namespace capture {
 namespace {
 
-// Far from 0, so that no difference the demo takes of two readings can meet a boundary.
-constexpr std::int64_t kClockOrigin = 1'000'000'000'000;
-
 // What the demo's clocks read: the time of the frame being run, in nanoseconds.
-std::int64_t g_now = kClockOrigin;
+std::int64_t g_now = audio::kSteppedClockOrigin;
 
 std::int64_t SteppedNanoseconds() {
     return g_now;
@@ -83,7 +80,7 @@ bool HeadlessDemo::Start(const Settings& settings, std::string* error) {
         Stop();
         return false;
     }
-    g_now = kClockOrigin;
+    g_now = audio::kSteppedClockOrigin;
     m_clock = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds, audio::ClockSource::FrameStepped);
     // The latches of the demo's timeline are once per process; each capture is a new run.
     ResetFirstPresentLatch();
@@ -141,7 +138,7 @@ bool HeadlessDemo::RunFrame(std::int64_t frame, Microseconds time, std::string* 
         *error = "the demo is not running";
         return false;
     }
-    g_now = kClockOrigin + time * 1000;
+    g_now = audio::kSteppedClockOrigin + time * 1000;
     if (m_clockStarted) {
         return m_host->Frame() || (*error = "the demo ended at frame " + std::to_string(frame), false);
     }

@@ -1,7 +1,7 @@
 #include "png_sinks.h"
 
 #include "capture_options.h"
-#include "png_file.h"
+#include "image_png.h"
 
 #include <cerrno>
 #include <cstring>
@@ -63,7 +63,7 @@ bool SnapshotSink::Begin(std::string* error) {
 bool SnapshotSink::Write(std::int64_t, gpu::Image picture, std::span<const std::int16_t>,
                          std::string* error) {
     const std::int64_t start = ThreadProcessorNanoseconds();
-    m_written = WritePng(m_file, picture, PngCompression::Small, error);
+    m_written = png_file::WriteImage(m_file, picture, png_file::Compression::Small, error);
     m_encodingSeconds += static_cast<double>(ThreadProcessorNanoseconds() - start) * 1e-9;
     return m_written;
 }
@@ -107,7 +107,7 @@ void SequenceSink::Work() {
         if (!m_failed) {
             const std::int64_t start = ThreadProcessorNanoseconds();
             std::string error;
-            if (!WritePng(m_directory / FrameFileName(job->index), job->picture, PngCompression::Fast,
+            if (!png_file::WriteImage(m_directory / FrameFileName(job->index), job->picture, png_file::Compression::Fast,
                           &error)) {
                 Fail(error);
             }
@@ -143,7 +143,7 @@ bool SequenceSink::Write(std::int64_t index, gpu::Image picture, std::span<const
     }
     if (m_workerCount == 0) {
         const std::int64_t start = ThreadProcessorNanoseconds();
-        if (!WritePng(m_directory / FrameFileName(index), picture, PngCompression::Fast, error)) {
+        if (!png_file::WriteImage(m_directory / FrameFileName(index), picture, png_file::Compression::Fast, error)) {
             Fail(*error);
         }
         m_encodingNanoseconds += ThreadProcessorNanoseconds() - start;

@@ -1,6 +1,6 @@
 // Renders the sample scene headless and writes the frames as PNG files:
 //   gpu_sample [output directory]   (default: the working directory)
-#include "png_writer.h"
+#include "image_png.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
 #include "sample_scene.h"
@@ -46,8 +46,10 @@ int main(int argc, char** argv) {
             graphics.EndScene();
             gpu::Image image;
             const std::string path = directory + "/gpu-sample-" + std::to_string(frame) + ".png";
-            if (gpu::Failed(graphics.m_swapChain->ReadBackPresented(&image)) || !WritePng(path, image)) {
-                std::fprintf(stderr, "gpu_sample: could not write %s\n", path.c_str());
+            std::string error = "cannot read the picture back";
+            if (gpu::Failed(graphics.m_swapChain->ReadBackPresented(&image)) ||
+                !png_file::WriteImage(path, image, png_file::Compression::Default, &error)) {
+                std::fprintf(stderr, "gpu_sample: %s\n", error.c_str());
                 status = 1;
             } else {
                 std::printf("%s\n", path.c_str());

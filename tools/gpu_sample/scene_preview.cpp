@@ -1,7 +1,7 @@
 // Renders the shipped planet, moon and spaceship with the shipped light over the shipped sky, and
 // the sky alone along the six axes and across its seams, headless, into PNG files:
 //   scene_preview <archive file> <output directory>
-#include "png_writer.h"
+#include "image_png.h"
 #include "render/graphics_device.h"
 #include "shipped_scene.h"
 
@@ -47,8 +47,10 @@ public:
         m_graphics.EndScene();
         gpu::Image image;
         const std::string path = m_directory + "/" + name + ".png";
-        if (gpu::Failed(m_graphics.m_swapChain->ReadBackPresented(&image)) || !WritePng(path, image)) {
-            std::fprintf(stderr, "scene_preview: could not write %s\n", path.c_str());
+        std::string error = "cannot read the picture back";
+        if (gpu::Failed(m_graphics.m_swapChain->ReadBackPresented(&image)) ||
+            !png_file::WriteImage(path, image, png_file::Compression::Default, &error)) {
+            std::fprintf(stderr, "scene_preview: %s\n", error.c_str());
             return false;
         }
         std::printf("%s\n", path.c_str());

@@ -2,12 +2,14 @@
 
 #include "archive/archive.h"
 #include "assets/texture.h"
+#include "content/shipped_stage.h"
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 ShippedScene::~ShippedScene() {
     if (m_sky != nullptr) {
@@ -39,12 +41,14 @@ bool ShippedScene::Create(GraphicsDevice& graphics, const std::string& archivePa
 
     gpu::Device* device = graphics.m_device;
     gpu::DeviceContext* context = graphics.m_context;
-    m_pluto.m_position = {1.0f, 0.0f, 0.0f};
-    m_pluto.m_scale = {0.25f, 0.25f, 0.25f};
     try {
-        if (!m_mars.Load(device, context, "dat/models/new-mars.txt", "dat/models/planet_mars_texture.tga") ||
-            !m_pluto.Load(device, context, "dat/models/new-mars.txt", "dat/models/planet_pluto_texture.tga") ||
-            !m_spaceship.Load(device, context, "dat/models/spaceship-y11.4.txt", "dat/models/spaceship-11.tga")) {
+        bool loaded = true;
+        for (auto [model, stage] : {std::pair{&m_mars, &kStageMars}, std::pair{&m_pluto, &kStagePluto},
+                                    std::pair{&m_spaceship, &kStageSpaceship}}) {
+            PlaceStageModel(*model, *stage);
+            loaded = loaded && LoadStageModel(*model, *stage, device, context);
+        }
+        if (!loaded) {
             error = "a model could not be loaded";
             return false;
         }
@@ -62,11 +66,7 @@ bool ShippedScene::Create(GraphicsDevice& graphics, const std::string& archivePa
         error = "the sky's cube map could not be loaded";
         return false;
     }
-    m_light.m_ambientColor = {0.3f, 0.3f, 0.3f, 1.0f};
-    m_light.m_diffuseColor = {1.0f, 1.0f, 1.0f, 1.0f};
-    m_light.m_direction = {-0.5f, 0.025f, -1.0f};
-    m_light.m_specularColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    m_light.m_specularPower = 32.0f;
+    m_light = StageLight();
     return true;
 }
 
@@ -127,7 +127,7 @@ bool ShippedScene::DrawMainScene(bool issueDraws) {
 }
 
 Float3 ShippedLightDirection(float cameraYaw) {
-    const Float3 sun = {1.0f, -0.025f, 1.0f};
+    const Float3 sun = kStageSun.position;
     const float c = std::cos(cameraYaw);
     const float s = std::sin(cameraYaw);
     return {-2.0f * (sun.x * c + sun.z * s), -2.0f * sun.y, -2.0f * (sun.z * c - sun.x * s)};

@@ -9,7 +9,7 @@
 #include <string>
 
 // The demo's shipped content on a graphics device, for previews and benchmarks: the planet, moon
-// and spaceship models, the light with its start-up values, the light shader and the sky with its
+// and spaceship models and the light of the shipped stage (content/shipped_stage.h), the light shader and the sky with its
 // cube map, all read from the packed archive file. Drawn the way the demo's components draw them.
 class ShippedScene {
 public:

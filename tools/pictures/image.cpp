@@ -1,6 +1,6 @@
 #include "image.h"
 
-#include <png.h>
+#include "png_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,59 +49,16 @@ std::vector<std::uint8_t> EncodeTga(const Image& image) {
     return out;
 }
 
-namespace {
-
-void AppendPngData(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void FlushNothing(png_structp) {}
-
-// libpng reports errors by jumping back here; nothing that lives across the jump is changed
-// after it, so the jump cannot leave stale values behind.
-bool WritePng(png_structp png, png_infop info, const Image* image, int channels, std::vector<std::uint8_t>* out) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_write_fn(png, out, AppendPngData, FlushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
-                 channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(image->width) * 4);
-    for (int y = 0; y < image->height; ++y) {
-        std::size_t n = 0;
-        for (int x = 0; x < image->width; ++x) {
-            const std::uint8_t* p = image->At(x, y);
-            for (int c = 0; c < channels; ++c) {
-                row[n++] = p[c];
-            }
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    return true;
-}
-
-} // namespace
-
 std::vector<std::uint8_t> EncodePng(const Image& image) {
     bool opaque = true;
     for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
         opaque = opaque && image.rgba[i] == 255;
     }
-    std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("cannot start the PNG encoder");
-    }
-    const bool written = WritePng(png, info, &image, opaque ? 3 : 4, &out);
-    png_destroy_write_struct(&png, &info);
-    if (!written) {
+    std::vector<std::uint8_t> out =
+        png_file::Encode({image.rgba.data(), image.width, image.height, 4},
+                         opaque ? png_file::Channels::Colour : png_file::Channels::ColourAndAlpha,
+                         png_file::Compression::Default);
+    if (out.empty()) {
         throw std::runtime_error("PNG encoding failed");
     }
     return out;

@@ -1,6 +1,6 @@
 // The real executables under an X server of their own (see own_display.sh), the dialog answered with
 // xdotool as a person would answer it.
-#include "demo_process.h"
+#include "support/demo_process.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -76,7 +76,7 @@ TEST(EndToEnd, EscapeDuringTheRunExitsWithZero) {
     DemoProcess demo(folder, "demo");
     const unsigned long window = StartDemo(demo);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(WaitForFirstPicture()) << "nothing was ever shown";
     ASSERT_TRUE(demo.Running());
     PressKeys(window, "Escape");
     const std::optional<int> code = demo.WaitExit(10s);
@@ -89,7 +89,7 @@ TEST(EndToEnd, ClosingTheDemoWindowExitsWithZero) {
     DemoProcess demo(folder, "demo");
     const unsigned long window = StartDemo(demo);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitForFirstPicture()) << "nothing was ever shown";
     RequestClose(window);
     const std::optional<int> code = demo.WaitExit(10s);
     ASSERT_TRUE(code.has_value()) << "closing the window did not end the demo";
@@ -260,7 +260,8 @@ TEST(EndToEnd, DebugBuildLogsBothScenesObjects) {
     DemoProcess demo(folder, "demo-debug");
     const unsigned long window = StartDemo(demo);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(2s);
+    // The log is written by the start-up, which has ended once the first frames show.
+    ASSERT_TRUE(WaitForFirstPicture()) << "nothing was ever shown";
     PressKeys(window, "Escape");
     const std::optional<int> code = demo.WaitExit(20s);
     ASSERT_TRUE(code.has_value()) << "Escape did not end demo-debug";

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "png_file.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace music {
 
-// An 8-bit RGB picture, written as PNG with libpng.
+// An 8-bit RGB picture, written as PNG.
 struct RgbImage {
     int width = 0;
     int height = 0;
@@ -24,6 +28,12 @@ struct RgbImage {
 };
 
 // Throws std::runtime_error when the file cannot be created or written.
-void WritePng(const RgbImage& image, const std::filesystem::path& path);
+inline void WritePng(const RgbImage& image, const std::filesystem::path& path) {
+    std::string error;
+    if (!png_file::Write(path, {image.pixels.data(), image.width, image.height, 3}, png_file::Channels::Colour,
+                         png_file::Compression::Default, &error)) {
+        throw std::runtime_error(error);
+    }
+}
 
 }  // namespace music

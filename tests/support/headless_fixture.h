@@ -12,6 +12,20 @@
 
 namespace gpu_test {
 
+// What a headless frame draws into: the device and a swap chain as `desc` asks, the back buffer's
+// render target and a depth-stencil buffer of the same size and sample count with its view. Each
+// step is asserted; after a failure (::testing::Test::HasFatalFailure) what was made is left in the
+// pointers for the caller to release.
+struct HeadlessTargets {
+    gpu::SwapChain** swapChain;
+    gpu::Device** device;
+    gpu::DeviceContext** context;
+    gpu::RenderTargetView** target;
+    gpu::Texture** depthBuffer;
+    gpu::DepthStencilView** depth;
+};
+void CreateHeadlessTargets(const gpu::SwapChainDesc& desc, const HeadlessTargets& made);
+
 // A headless device with a small swap chain, its colour and depth-stencil targets bound and a
 // full-target viewport: the state a frame of the demo starts from.
 class HeadlessTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // What the end-to-end tests need around a running demo: a run folder, the process, its windows
@@ -84,6 +85,26 @@ struct Screenshot {
     bool SavePng(const std::string& path) const;
 };
 Screenshot TakeScreenshot();
+
+// Screenshots every half second until one satisfies `ready`, for at most `timeout`. The demo takes
+// one message per frame, and a software renderer on a busy machine draws only a few frames a
+// second, so what a key does may take a while to show.
+template <class Ready>
+std::optional<Screenshot> WaitForShot(Ready ready, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const Clock::time_point end = Clock::now() + timeout;
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Screenshot shot = TakeScreenshot();
+        if (!shot.rgb.empty() && ready(shot)) {
+            return shot;
+        }
+    } while (Clock::now() < end);
+    return std::nullopt;
+}
+
+// Waits until the demo's first frames show: the fade-in, started by the first present, lifts the
+// black. False when nothing was shown within `timeout`.
+bool WaitForFirstPicture(std::chrono::milliseconds timeout = std::chrono::seconds(90));
 
 // The folder where the tests leave their screenshots for a person to look at.
 std::string ScreenshotFolder();

@@ -1,4 +1,4 @@
-#include "headless_fixture.h"
+#include "support/headless_fixture.h"
 
 #include <cstring>
 
@@ -19,22 +19,35 @@ cbuffer Colour : register(b0) { float4 colour; };
 float4 main(float4 position : SV_POSITION) : SV_Target { return colour; }
 )";
 
+void CreateHeadlessTargets(const gpu::SwapChainDesc& desc, const HeadlessTargets& made) {
+    ASSERT_EQ(gpu::CreateDeviceAndSwapChain(desc, made.swapChain, made.device, made.context), gpu::kOk);
+    gpu::Device* device = *made.device;
+    gpu::Texture* backBuffer = nullptr;
+    ASSERT_EQ((*made.swapChain)->GetBuffer(0, &backBuffer), gpu::kOk);
+    ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, made.target), gpu::kOk);
+    backBuffer->Release();
+    gpu::TextureDesc depth;
+    depth.width = desc.width;
+    depth.height = desc.height;
+    depth.format = gpu::Format::D24_UNorm_S8_UInt;
+    depth.sampleDesc = desc.sampleDesc;
+    depth.bindFlags = gpu::kBindDepthStencil;
+    ASSERT_EQ(device->CreateTexture(depth, nullptr, made.depthBuffer), gpu::kOk);
+    gpu::DepthStencilViewDesc depthView;
+    depthView.format = depth.format;
+    depthView.viewDimension =
+        desc.sampleDesc.count > 1 ? gpu::ViewDimension::Texture2DMS : gpu::ViewDimension::Texture2D;
+    ASSERT_EQ(device->CreateDepthStencilView(*made.depthBuffer, &depthView, made.depth), gpu::kOk);
+}
+
 void HeadlessTest::SetUp() {
     gpu::SwapChainDesc desc;
     desc.width = kWidth;
     desc.height = kHeight;
-    ASSERT_EQ(gpu::CreateDeviceAndSwapChain(desc, &m_swapChain, &m_device, &m_context), gpu::kOk);
-    gpu::Texture* backBuffer = nullptr;
-    ASSERT_EQ(m_swapChain->GetBuffer(0, &backBuffer), gpu::kOk);
-    ASSERT_EQ(m_device->CreateRenderTargetView(backBuffer, nullptr, &m_target), gpu::kOk);
-    backBuffer->Release();
-    gpu::TextureDesc depth;
-    depth.width = kWidth;
-    depth.height = kHeight;
-    depth.format = gpu::Format::D24_UNorm_S8_UInt;
-    depth.bindFlags = gpu::kBindDepthStencil;
-    ASSERT_EQ(m_device->CreateTexture(depth, nullptr, &m_depthBuffer), gpu::kOk);
-    ASSERT_EQ(m_device->CreateDepthStencilView(m_depthBuffer, nullptr, &m_depth), gpu::kOk);
+    CreateHeadlessTargets(desc, {&m_swapChain, &m_device, &m_context, &m_target, &m_depthBuffer, &m_depth});
+    if (HasFatalFailure()) {
+        return;
+    }
     m_context->OMSetRenderTargets(1, &m_target, m_depth);
     gpu::Viewport viewport{0.0f, 0.0f, float(kWidth), float(kHeight), 0.0f, 1.0f};
     m_context->RSSetViewports(1, &viewport);

@@ -1,4 +1,4 @@
-#include "demo_process.h"
+#include "support/demo_process.h"
 
 #include <X11/Xlib.h>
 #include <array>
@@ -254,6 +254,10 @@ std::string ScreenshotFolder() {
     const fs::path folder = fs::path(Environment("DEMO_BUILD_DIR")) / "e2e";
     fs::create_directories(folder);
     return folder.string();
+}
+
+bool WaitForFirstPicture(std::chrono::milliseconds timeout) {
+    return WaitForShot([](const Screenshot& shot) { return shot.MeanBrightness() > 0.5; }, timeout).has_value();
 }
 
 } // namespace end_to_end

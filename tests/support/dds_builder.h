@@ -73,6 +73,21 @@ inline std::string BuildDdsFile(const DdsFileFields& fields, std::size_t dataByt
     return bytes;
 }
 
+// An uncompressed 32-bit RGBA file without the DX10 header, as older tools write them.
+inline DdsFileFields LegacyRgba(std::uint32_t width, std::uint32_t height, std::uint32_t mips = 1) {
+    DdsFileFields fields;
+    fields.width = width;
+    fields.height = height;
+    fields.mipCount = mips;
+    fields.pixelFormatFlags = 0x41; // RGB with alpha
+    fields.rgbBitCount = 32;
+    fields.masks[0] = 0xFF;
+    fields.masks[1] = 0xFF00;
+    fields.masks[2] = 0xFF0000;
+    fields.masks[3] = 0xFF000000;
+    return fields;
+}
+
 // The bytes of one BC7 cube of `edge` x `edge` texels with `mips` levels, as the sky-box file is laid
 // out: six faces, each with all its levels.
 inline std::size_t Bc7CubeDataBytes(std::uint32_t edge, std::uint32_t mips) {
