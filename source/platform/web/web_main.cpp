@@ -42,14 +42,11 @@ EM_JS(double, demo_page_presented_frames, (), {
 
 namespace {
 
-// Far from 0, so that no difference the demo takes of two readings can meet a boundary.
-constexpr std::int64_t kClockOrigin = 1'000'000'000'000;
-
 int g_steppedRate = 0;
 
 std::int64_t SteppedNanoseconds() {
     const auto frames = static_cast<std::int64_t>(demo_page_presented_frames());
-    return kClockOrigin + frames * 1'000'000'000 / g_steppedRate;
+    return audio::kSteppedClockOrigin + frames * 1'000'000'000 / g_steppedRate;
 }
 
 } // namespace
