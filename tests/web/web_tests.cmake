@@ -32,11 +32,13 @@ foreach(script ${DEMO_WEB_TESTS})
     get_filename_component(name ${script} NAME)
     string(REPLACE ".test.js" "" name ${name})
     add_test(NAME Web.chromium.${name} COMMAND ${DEMO_NODE} --test ${script})
-    set_tests_properties(Web.chromium.${name} PROPERTIES TIMEOUT 300
+    # A browser keeps two cores busy (its page and its GPU process drawing on the processor); tests
+    # that play in real time must not starve each other.
+    set_tests_properties(Web.chromium.${name} PROPERTIES TIMEOUT 300 PROCESSORS 2
         ENVIRONMENT "${DEMO_WEB_TEST_ENVIRONMENT};DEMO_BROWSER=chromium")
     add_test(NAME Web.firefox.${name}
         COMMAND ${DEMO_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -noreset" ${DEMO_NODE} --test ${script})
-    set_tests_properties(Web.firefox.${name} PROPERTIES TIMEOUT 600
+    set_tests_properties(Web.firefox.${name} PROPERTIES TIMEOUT 600 PROCESSORS 2
         ENVIRONMENT "${DEMO_WEB_TEST_ENVIRONMENT};DEMO_BROWSER=firefox")
 endforeach()
 # The picture comparison runs the page and demo-capture up to 40 s of demo time, frame by frame.
