@@ -153,3 +153,19 @@ it('a stall of 1.5 s: the music skips what it could not play and stays with the 
         await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
         assert.deepEqual(problems, []);
     }));
+
+// Away is no trap: the loop still takes the viewer's keys.
+it('Escape ends the demo while its sound is held back', { timeout: 200000 }, () =>
+    withWebBuild(async ({ browser, server }) => {
+        const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
+        await startDemo(page, { width: 640, height: 480 });
+        await page.waitForFunction(() => Module._demo_web_demo_time() >= 2, { timeout: 0, polling: 50 });
+        await page.evaluate(() => Module.audioContext.suspend());
+        await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Paused'),
+                                   { timeout: 5000 });
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 10000 });
+        assert.equal(await page.evaluate(() => document.getElementById('ended-text').textContent), 'The demo has ended.');
+        assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
+        assert.deepEqual(problems, []);
+    }));

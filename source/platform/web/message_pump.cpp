@@ -6,6 +6,8 @@
 
 // The page's events arrive in JavaScript callbacks while the demo's loop waits for the browser;
 // they wait in this queue until the loop takes them, one a pass, as from a native message queue.
+extern "C" void web_presence_wake();
+
 namespace platform {
 namespace {
 
@@ -20,7 +22,11 @@ std::deque<Message>& Queue() {
 
 namespace web {
 
-void QueueMessage(const Message& message) { Queue().push_back(message); }
+void QueueMessage(const Message& message) {
+    Queue().push_back(message);
+    // A loop that waits while the viewer is away takes it all the same.
+    web_presence_wake();
+}
 
 void ClearQueuedMessages() { Queue().clear(); }
 
@@ -28,8 +34,10 @@ void ClearQueuedMessages() { Queue().clear(); }
 
 bool PeekAndDispatchMessage(Message& message) {
     // The loop takes a message once a pass, before each frame: while the viewer is away, the next
-    // frame waits here, and the demo's clock leaves the time out.
-    web::WaitWhileAway();
+    // frame waits here (until a message comes), and the demo's clock leaves the time out.
+    if (Queue().empty()) {
+        web::WaitWhileAway();
+    }
     // A posted quit comes first, so the loop ends before another frame whatever else is queued.
     if (g_quitPosted) {
         g_quitPosted = false;

@@ -13,6 +13,7 @@ double web_presence_milliseconds_away();
 double web_presence_milliseconds_since_paint();
 }
 
+// Until the demo is back, or a message arrives for the loop (web_presence_wake).
 EM_ASYNC_JS(void, AwaitPresence, (), {
     await Module.pagePresence.whenBack();
 });

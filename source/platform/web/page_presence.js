@@ -46,11 +46,15 @@ mergeInto(LibraryManager.library, {
       var reasons = {hidden: presence.reasons.hidden, frozen: presence.reasons.frozen, sound: presence.reasons.sound};
       presence.watchers.forEach(function(watcher) { watcher(reasons); });
       if (typeof Module.onPresenceChanged == 'function') Module.onPresenceChanged(reasons);
-      if (!away) {
-        var waiters = presence.waiters;
-        presence.waiters = [];
-        waiters.forEach(function(resolve) { resolve(); });
-      }
+      if (!away) presence.wake();
+    },
+
+    // Ends the waits for the return now: the program has something to handle even while away (a
+    // key: Escape ends the demo whether or not its sound is held back).
+    wake: function() {
+      var waiters = PagePresence.waiters;
+      PagePresence.waiters = [];
+      waiters.forEach(function(resolve) { resolve(); });
     },
 
     watch: function(watcher) {
@@ -117,6 +121,11 @@ mergeInto(LibraryManager.library, {
   web_presence_is_away__deps: ['$PagePresence'],
   web_presence_is_away: function() {
     return PagePresence.isAway() ? 1 : 0;
+  },
+
+  web_presence_wake__deps: ['$PagePresence'],
+  web_presence_wake: function() {
+    PagePresence.wake();
   },
 
   web_presence_milliseconds_away__deps: ['$PagePresence'],

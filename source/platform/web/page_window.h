@@ -25,7 +25,7 @@ void ListenToPage();
 void StopListeningToPage();
 
 // Returns at once while the viewer can see and hear the demo; while the page is hidden, frozen or
-// its sound is held back, waits until it is back. Lets the browser paint when it has not for a while
+// its sound is held back, waits until it is back or a message is queued. Lets the browser paint when it has not for a while
 // (frames that do not wait for the screen's refresh).
 void WaitWhileAway();
 
