@@ -29,6 +29,20 @@ GlCapabilities PrepareContext() {
     // RGTC and BPTC are core in OpenGL 4.5.
     capabilities.rgtc = true;
     capabilities.bptc = true;
+    capabilities.textureViews = true;
+    capabilities.swizzle = true;
+    capabilities.texture1D = true;
+    capabilities.cubeMapArrays = true;
+    capabilities.multisampledTextures = true;
+    capabilities.norm16 = true;
+    capabilities.borderAddressing = true;
+    capabilities.mirrorOnceAddressing = true;
+    capabilities.lodBias = true;
+    capabilities.bgraUploads = true;
+    capabilities.depthClamp = true;
+    capabilities.sampleMask = true;
+    capabilities.textureReadBack = true;
+    capabilities.bufferInvalidation = true;
     // Conventions every draw relies on: depth 0..1 in clip space, filtering across cube faces,
     // point sizes from the vertex shader.
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);

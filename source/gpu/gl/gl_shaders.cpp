@@ -18,6 +18,31 @@ bool SameSemantic(const char* a, const std::string& upper) {
     return a[i] == '\0' && i == upper.size();
 }
 
+// Where the context cannot clamp depth (WebGL 2 without EXT_depth_clamp), a draw whose rasterizer
+// state clamps instead of clipping at the depth range is kept inside it by its vertex shader: with
+// the uniform set, each vertex in front of the eye has its clip-space depth clamped to the range
+// (-w..w once the depth is moved to -1..1), so that no primitive is cut by the near or far plane.
+// What is wholly beyond the far plane (the sky) is then drawn at the far depth, as a clamping
+// rasterizer draws it; x and y are untouched, so what is covered does not change. Depth within a
+// primitive that crosses a plane runs between the clamped values instead of being clamped per
+// fragment, which writing gl_FragDepth would do exactly, at the price of early depth tests in
+// every draw.
+std::string WithDepthClampInShader(const std::string& glsl) {
+    const std::size_t main = glsl.find("void main()");
+    const std::size_t end = glsl.rfind('}');
+    if (main == std::string::npos || end == std::string::npos || end < main) {
+        return glsl;
+    }
+    std::string text = glsl.substr(0, main);
+    text += std::string("uniform bool ") + kDepthClampUniform + ";\n\n";
+    text += glsl.substr(main, end - main);
+    text += std::string("    if (") + kDepthClampUniform + " && gl_Position.w > 0.0) {\n"
+            "        gl_Position.z = clamp(gl_Position.z, -gl_Position.w, gl_Position.w);\n"
+            "    }\n";
+    text += glsl.substr(end);
+    return text;
+}
+
 } // namespace
 
 GlShaderBase::GlShaderBase(GlCore* core, bytecode::Shader reflection)
@@ -33,7 +58,9 @@ GlShaderBase::~GlShaderBase() {
 Result GlShaderBase::Compile(GLenum type) {
     m_core->MakeCurrent();
     m_name = glCreateShader(type);
-    const char* text = m_reflection.glsl.c_str();
+    const bool clampInShader = type == GL_VERTEX_SHADER && !m_core->Capabilities().depthClamp;
+    const std::string glsl = clampInShader ? WithDepthClampInShader(m_reflection.glsl) : m_reflection.glsl;
+    const char* text = glsl.c_str();
     glShaderSource(m_name, 1, &text, nullptr);
     glCompileShader(m_name);
     GLint compiled = GL_FALSE;
