@@ -1,6 +1,8 @@
 #include "gpu/gl/gl_core.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace gpu {
 namespace {
@@ -15,6 +17,34 @@ bool HasExtension(const char* name) {
         }
     }
     return false;
+}
+
+// DEMO_GL_WITHOUT names capabilities (comma-separated) the backend is to do without although the
+// driver has them, so that the paths other contexts take (the browser's) can be drawn and checked
+// here: "depth-clamp", "texture-views", "swizzle", "bgra-uploads", "lod-bias", "border",
+// "mirror-once", "bptc".
+void HideAsked(GlCapabilities& capabilities) {
+    const char* asked = std::getenv("DEMO_GL_WITHOUT");
+    if (asked == nullptr) {
+        return;
+    }
+    const std::string list = std::string(",") + asked + ",";
+    const auto hidden = [&](const char* name) { return list.find(std::string(",") + name + ",") != std::string::npos; };
+    struct Named {
+        const char* name;
+        bool GlCapabilities::*flag;
+    };
+    static constexpr Named kNamed[] = {
+        {"depth-clamp", &GlCapabilities::depthClamp},     {"texture-views", &GlCapabilities::textureViews},
+        {"swizzle", &GlCapabilities::swizzle},            {"bgra-uploads", &GlCapabilities::bgraUploads},
+        {"lod-bias", &GlCapabilities::lodBias},           {"border", &GlCapabilities::borderAddressing},
+        {"mirror-once", &GlCapabilities::mirrorOnceAddressing}, {"bptc", &GlCapabilities::bptc},
+    };
+    for (const Named& named : kNamed) {
+        if (hidden(named.name)) {
+            capabilities.*named.flag = false;
+        }
+    }
 }
 
 } // namespace
@@ -48,6 +78,7 @@ GlCapabilities PrepareContext() {
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glEnable(GL_PROGRAM_POINT_SIZE);
+    HideAsked(capabilities);
     return capabilities;
 }
 

@@ -1,5 +1,6 @@
 #include "gpu/gl/gl_objects.h"
 
+#include "gpu/shader_translation.h"
 #include "platform/console.h"
 
 #include <cctype>
@@ -21,13 +22,15 @@ bool SameSemantic(const char* a, const std::string& upper) {
 // Where the context cannot clamp depth (WebGL 2 without EXT_depth_clamp), a draw whose rasterizer
 // state clamps instead of clipping at the depth range is kept inside it by its vertex shader: with
 // the uniform set, each vertex in front of the eye has its clip-space depth clamped to the range
-// (-w..w once the depth is moved to -1..1), so that no primitive is cut by the near or far plane.
+// (-w..w where depth runs -1..1, 0..w where 0..1), so that no primitive is cut by the near or far plane.
 // What is wholly beyond the far plane (the sky) is then drawn at the far depth, as a clamping
 // rasterizer draws it; x and y are untouched, so what is covered does not change. Depth within a
 // primitive that crosses a plane runs between the clamped values instead of being clamped per
 // fragment, which writing gl_FragDepth would do exactly, at the price of early depth tests in
 // every draw.
 std::string WithDepthClampInShader(const std::string& glsl) {
+    // GLSL ES vertex shaders end with depth moved to -w..w; OpenGL 4.5's keep 0..w (glClipControl).
+    const char* nearest = BackendShaderTarget() == GlslTarget::Es300 ? "-gl_Position.w" : "0.0";
     const std::size_t main = glsl.find("void main()");
     const std::size_t end = glsl.rfind('}');
     if (main == std::string::npos || end == std::string::npos || end < main) {
@@ -37,7 +40,7 @@ std::string WithDepthClampInShader(const std::string& glsl) {
     text += std::string("uniform bool ") + kDepthClampUniform + ";\n\n";
     text += glsl.substr(main, end - main);
     text += std::string("    if (") + kDepthClampUniform + " && gl_Position.w > 0.0) {\n"
-            "        gl_Position.z = clamp(gl_Position.z, -gl_Position.w, gl_Position.w);\n"
+            "        gl_Position.z = clamp(gl_Position.z, " + nearest + ", gl_Position.w);\n"
             "    }\n";
     text += glsl.substr(end);
     return text;
