@@ -483,11 +483,22 @@ void GlDeviceContext::ApplyStates() {
             depth.stencilTest ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
         }
         const auto ref = static_cast<GLint>(m_stencilRef);
-        glStencilFuncSeparate(GL_FRONT, depth.front.func, ref, depth.readMask);
-        glStencilFuncSeparate(GL_BACK, depth.back.func, ref, depth.readMask);
-        glStencilOpSeparate(GL_FRONT, depth.front.fail, depth.front.depthFail, depth.front.pass);
-        glStencilOpSeparate(GL_BACK, depth.back.fail, depth.back.depthFail, depth.back.pass);
-        glStencilMask(depth.writeMask);
+        const bool refChanged = m_stencilRef != m_appliedStencilRef || depth.readMask != had.readMask;
+        if (refChanged || depth.front.func != had.front.func) {
+            glStencilFuncSeparate(GL_FRONT, depth.front.func, ref, depth.readMask);
+        }
+        if (refChanged || depth.back.func != had.back.func) {
+            glStencilFuncSeparate(GL_BACK, depth.back.func, ref, depth.readMask);
+        }
+        if (!(depth.front == had.front)) {
+            glStencilOpSeparate(GL_FRONT, depth.front.fail, depth.front.depthFail, depth.front.pass);
+        }
+        if (!(depth.back == had.back)) {
+            glStencilOpSeparate(GL_BACK, depth.back.fail, depth.back.depthFail, depth.back.pass);
+        }
+        if (depth.writeMask != had.writeMask) {
+            glStencilMask(depth.writeMask);
+        }
         m_appliedDepthStencil = depth;
         m_appliedStencilRef = m_stencilRef;
     }

@@ -44,6 +44,7 @@ struct Bindings {
     GLuint vertexArray = 0;
     VertexArrayRecord* vertexArrayRecord = nullptr;
     GLuint arrayBuffer = 0;
+    GLuint copyWriteBuffer = 0;
     GLuint activeUnit = 0;
     GLuint unitTextures[kMaxUnits][kTargetCount] = {};
     GLuint scratchVertexArray = 0;
@@ -180,8 +181,11 @@ public:
                 glGenVertexArrays(1, &bound.scratchVertexArray);
             }
             glBindVertexArray(bound.scratchVertexArray);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+        } else if (Bound().copyWriteBuffer != buffer) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+            Bound().copyWriteBuffer = buffer;
         }
-        glBindBuffer(Target(), buffer);
     }
     ~BufferWriteScope() {
         if (m_indices) {
@@ -321,6 +325,9 @@ void webglDeleteBuffers(GLsizei n, const GLuint* buffers) {
     for (GLsizei i = 0; i < n; ++i) {
         if (buffers[i] != 0 && bound.arrayBuffer == buffers[i]) {
             bound.arrayBuffer = 0;
+        }
+        if (buffers[i] != 0 && bound.copyWriteBuffer == buffers[i]) {
+            bound.copyWriteBuffer = 0;
         }
         ElementBuffers().erase(buffers[i]);
         // Vertex arrays drop a deleted buffer from their bindings; their records are told so that
