@@ -65,15 +65,29 @@ namespace {
 
 // A device that does without the capabilities its parameter names (DEMO_GL_WITHOUT; the OpenGL
 // backend's way to take the paths of contexts that lack them, such as the browser's).
+// Other backends have all they need and read no such variable.
 class RasterizerWithout : public HeadlessTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        setenv("DEMO_GL_WITHOUT", GetParam(), 1);
+        SetWithout(GetParam());
         HeadlessTest::SetUp();
     }
     void TearDown() override {
         HeadlessTest::TearDown();
-        unsetenv("DEMO_GL_WITHOUT");
+        SetWithout("");
+    }
+
+private:
+    static void SetWithout(const char* capabilities) {
+#ifdef _WIN32
+        _putenv_s("DEMO_GL_WITHOUT", capabilities); // an empty value removes it
+#else
+        if (capabilities[0] != '\0') {
+            setenv("DEMO_GL_WITHOUT", capabilities, 1);
+        } else {
+            unsetenv("DEMO_GL_WITHOUT");
+        }
+#endif
     }
 };
 
