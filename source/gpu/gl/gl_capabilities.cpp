@@ -21,8 +21,7 @@ bool HasExtension(const char* name) {
 
 // DEMO_GL_WITHOUT names capabilities (comma-separated) the backend is to do without although the
 // driver has them, so that the paths other contexts take (the browser's) can be drawn and checked
-// here: "depth-clamp", "texture-views", "swizzle", "bgra-uploads", "lod-bias", "border",
-// "mirror-once", "bptc".
+// here; the names are those of the table below.
 void HideAsked(GlCapabilities& capabilities) {
     const char* asked = std::getenv("DEMO_GL_WITHOUT");
     if (asked == nullptr) {
@@ -35,10 +34,21 @@ void HideAsked(GlCapabilities& capabilities) {
         bool GlCapabilities::*flag;
     };
     static constexpr Named kNamed[] = {
-        {"depth-clamp", &GlCapabilities::depthClamp},     {"texture-views", &GlCapabilities::textureViews},
-        {"swizzle", &GlCapabilities::swizzle},            {"bgra-uploads", &GlCapabilities::bgraUploads},
-        {"lod-bias", &GlCapabilities::lodBias},           {"border", &GlCapabilities::borderAddressing},
-        {"mirror-once", &GlCapabilities::mirrorOnceAddressing}, {"bptc", &GlCapabilities::bptc},
+        {"depth-clamp", &GlCapabilities::depthClamp},
+        {"texture-views", &GlCapabilities::textureViews},
+        {"swizzle", &GlCapabilities::swizzle},
+        {"texture-1d", &GlCapabilities::texture1D},
+        {"cube-map-arrays", &GlCapabilities::cubeMapArrays},
+        {"multisampled-textures", &GlCapabilities::multisampledTextures},
+        {"norm16", &GlCapabilities::norm16},
+        {"bgra-uploads", &GlCapabilities::bgraUploads},
+        {"lod-bias", &GlCapabilities::lodBias},
+        {"border", &GlCapabilities::borderAddressing},
+        {"mirror-once", &GlCapabilities::mirrorOnceAddressing},
+        {"buffer-invalidation", &GlCapabilities::bufferInvalidation},
+        {"s3tc", &GlCapabilities::s3tc},
+        {"rgtc", &GlCapabilities::rgtc},
+        {"bptc", &GlCapabilities::bptc},
     };
     for (const Named& named : kNamed) {
         if (hidden(named.name)) {

@@ -20,14 +20,19 @@ bool SameSemantic(const char* a, const std::string& upper) {
 }
 
 // Where the context cannot clamp depth (WebGL 2 without EXT_depth_clamp), a draw whose rasterizer
-// state clamps instead of clipping at the depth range is kept inside it by its vertex shader: with
-// the uniform set, each vertex in front of the eye has its clip-space depth clamped to the range
-// (-w..w where depth runs -1..1, 0..w where 0..1), so that no primitive is cut by the near or far plane.
-// What is wholly beyond the far plane (the sky) is then drawn at the far depth, as a clamping
-// rasterizer draws it; x and y are untouched, so what is covered does not change. Depth within a
-// primitive that crosses a plane runs between the clamped values instead of being clamped per
-// fragment, which writing gl_FragDepth would do exactly, at the price of early depth tests in
-// every draw.
+// state clamps instead of clipping at the depth range is kept from being cut by the near and far
+// planes by its vertex shader, with the uniform set. A clamping rasterizer cuts a primitive only
+// where it passes behind the eye (w = 0). Here a vertex within the range keeps its depth, one
+// beyond the far plane is moved onto it (the depth a clamping rasterizer gives it there), and one
+// in front of the near plane or behind the eye is put on the far plane too (z = w): then no vertex
+// lies outside the range in front of the eye, and an edge to a vertex behind the eye is cut by the
+// near plane where w is small, far outside the view for geometry around the eye (the sky), so what
+// is covered is what a clamping rasterizer covers; x and y are untouched. What differs is depth:
+// the parts in front of the near plane are drawn at the far depth instead of the near one, and
+// depth within a primitive crossing a plane runs between the vertices' values instead of being
+// clamped per fragment (writing gl_FragDepth would be exact, at the price of early depth tests in
+// the programs doing it). The sky is drawn first and tested but not written, so what reaches the
+// screen is the same; geometry within the range drawn with a clamping state keeps its depth.
 std::string WithDepthClampInShader(const std::string& glsl) {
     // GLSL ES vertex shaders end with depth moved to -w..w; OpenGL 4.5's keep 0..w (glClipControl).
     const char* nearest = BackendShaderTarget() == GlslTarget::Es300 ? "-gl_Position.w" : "0.0";
@@ -39,8 +44,9 @@ std::string WithDepthClampInShader(const std::string& glsl) {
     std::string text = glsl.substr(0, main);
     text += std::string("uniform bool ") + kDepthClampUniform + ";\n\n";
     text += glsl.substr(main, end - main);
-    text += std::string("    if (") + kDepthClampUniform + " && gl_Position.w > 0.0) {\n"
-            "        gl_Position.z = clamp(gl_Position.z, " + nearest + ", gl_Position.w);\n"
+    text += std::string("    if (") + kDepthClampUniform + ") {\n"
+            "        gl_Position.z = gl_Position.w > 0.0 && gl_Position.z >= " + nearest +
+            " ? min(gl_Position.z, gl_Position.w) : gl_Position.w;\n"
             "    }\n";
     text += glsl.substr(end);
     return text;
