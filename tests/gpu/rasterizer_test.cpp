@@ -1,5 +1,8 @@
 #include "support/headless_fixture.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace gpu_test {
 namespace {
 
@@ -60,10 +63,40 @@ TEST_F(Rasterizer, WindingAndCullingFollowTheState) {
 namespace gpu_test {
 namespace {
 
+// A device that does without the capabilities its parameter names (DEMO_GL_WITHOUT; the OpenGL
+// backend's way to take the paths of contexts that lack them, such as the browser's).
+// Other backends have all they need and read no such variable.
+class RasterizerWithout : public HeadlessTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        SetWithout(GetParam());
+        HeadlessTest::SetUp();
+    }
+    void TearDown() override {
+        HeadlessTest::TearDown();
+        SetWithout("");
+    }
+
+private:
+    static void SetWithout(const char* capabilities) {
+#ifdef _WIN32
+        _putenv_s("DEMO_GL_WITHOUT", capabilities); // an empty value removes it
+#else
+        if (capabilities[0] != '\0') {
+            setenv("DEMO_GL_WITHOUT", capabilities, 1);
+        } else {
+            unsetenv("DEMO_GL_WITHOUT");
+        }
+#endif
+    }
+};
+
 // The face of a sky cube (half-size 1 around the eye) seen through a projection whose far plane
 // (0.9) lies inside the cube: with depth clipping the face is cut away, with depth clamping it is
-// drawn whole, which is what the sky box relies on.
-TEST_F(Rasterizer, DepthClampKeepsACubeAroundTheEyeWhole) {
+// drawn whole, which is what the sky box relies on; also where the context cannot clamp depth and
+// the vertex shader keeps the face inside the depth range instead, and the depth it is drawn at is
+// the far plane's, as a clamping rasterizer draws it.
+TEST_P(RasterizerWithout, DepthClampKeepsACubeAroundTheEyeWhole) {
     const char* vertexShader = R"(
 cbuffer Matrices : register(b0) { matrix projection; };
 float4 main(float3 position : POSITION) : SV_POSITION { return mul(float4(position, 1.0), projection); }
@@ -100,7 +133,34 @@ float4 main(float3 position : POSITION) : SV_POSITION { return mul(float4(positi
         }
         state->Release();
     }
+    // Clamped to the far plane: it passes a less-or-equal test against a cleared depth of 1 and
+    // fails a less test.
+    gpu::RasterizerDesc clamping;
+    clamping.cullMode = gpu::CullMode::None;
+    clamping.depthClipEnable = false;
+    gpu::RasterizerState* state = nullptr;
+    ASSERT_EQ(m_device->CreateRasterizerState(clamping, &state), gpu::kOk);
+    m_owned.push_back(state);
+    m_context->RSSetState(state);
+    for (const auto& [function, drawn] : {std::pair{gpu::Comparison::LessEqual, true}, std::pair{gpu::Comparison::Less, false}}) {
+        gpu::DepthStencilDesc test;
+        test.depthEnable = true;
+        test.depthFunc = function;
+        gpu::DepthStencilState* tested = nullptr;
+        ASSERT_EQ(m_device->CreateDepthStencilState(test, &tested), gpu::kOk);
+        m_owned.push_back(tested);
+        m_context->OMSetDepthStencilState(tested, 0);
+        Clear();
+        DrawTriangles(farFace);
+        const gpu::Image image = Present();
+        EXPECT_EQ(Pixel(image, 32, 32)[0] == 255, drawn) << "depth function " << static_cast<int>(function);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Capabilities, RasterizerWithout, ::testing::Values("", "depth-clamp"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param[0] == '\0' ? "All" : "WithoutDepthClamp");
+                         });
 
 } // namespace
 } // namespace gpu_test

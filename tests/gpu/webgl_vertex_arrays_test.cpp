@@ -7,7 +7,9 @@ namespace {
 
 using gpu::webgl::AttributePointer;
 using gpu::webgl::AttributePointers;
-using gpu::webgl::kAllBindings;
+using gpu::webgl::kMaxVertexAttributes;
+using gpu::webgl::PointersOf;
+using gpu::webgl::ReadsDifferently;
 using gpu::webgl::ReadsPerVertexData;
 using gpu::webgl::VertexArrayRecord;
 
@@ -26,20 +28,21 @@ VertexArrayRecord InterleavedWithInstances() {
     return record;
 }
 
-const AttributePointer& At(const std::vector<AttributePointer>& pointers, std::uint32_t location) {
-    for (const AttributePointer& pointer : pointers) {
-        if (pointer.location == location) {
-            return pointer;
+// The locations whose pointers must be set again to go from `have` to `want`.
+std::vector<std::uint32_t> Changed(const AttributePointers& want, const AttributePointers& have) {
+    std::vector<std::uint32_t> locations;
+    for (std::uint32_t location = 0; location < kMaxVertexAttributes; ++location) {
+        if (ReadsDifferently(want[location], have[location])) {
+            locations.push_back(location);
         }
     }
-    static const AttributePointer missing{~0u};
-    return missing;
+    return locations;
 }
 
 TEST(WebGlVertexArrays, PointersCarryFormatBufferAndOffsets) {
-    const auto pointers = AttributePointers(InterleavedWithInstances(), kAllBindings, 0);
-    ASSERT_EQ(pointers.size(), gpu::webgl::kMaxVertexAttributes);
-    const AttributePointer& colour = At(pointers, 1);
+    AttributePointers pointers;
+    PointersOf(InterleavedWithInstances(), 0, pointers);
+    const AttributePointer& colour = pointers[1];
     EXPECT_TRUE(colour.enabled);
     EXPECT_EQ(colour.buffer, 7u);
     EXPECT_EQ(colour.size, 4);
@@ -47,9 +50,10 @@ TEST(WebGlVertexArrays, PointersCarryFormatBufferAndOffsets) {
     EXPECT_TRUE(colour.normalized);
     EXPECT_EQ(colour.stride, 16);
     EXPECT_EQ(colour.offset, 64 + 12);
-    EXPECT_EQ(At(pointers, 2).divisor, 1u);
+    EXPECT_EQ(pointers[2].divisor, 1u);
+    EXPECT_EQ(pointers[2].buffer, 9u);
     // Locations the layout does not feed read the generic value.
-    EXPECT_FALSE(At(pointers, 3).enabled);
+    EXPECT_FALSE(pointers[3].enabled);
 }
 
 TEST(WebGlVertexArrays, BaseVertexMovesPerVertexDataOnly) {
@@ -65,25 +69,50 @@ TEST(WebGlVertexArrays, BaseVertexMovesPerVertexDataOnly) {
     const VertexArrayRecord record = InterleavedWithInstances();
     for (const Case& c : cases) {
         SCOPED_TRACE("base vertex " + std::to_string(c.baseVertex) + ", location " + std::to_string(c.location));
-        EXPECT_EQ(At(AttributePointers(record, kAllBindings, c.baseVertex), c.location).offset, c.offset);
+        AttributePointers pointers;
+        PointersOf(record, c.baseVertex, pointers);
+        EXPECT_EQ(pointers[c.location].offset, c.offset);
     }
-}
-
-TEST(WebGlVertexArrays, OneBindingYieldsOnlyItsAttributes) {
-    const auto pointers = AttributePointers(InterleavedWithInstances(), 1, 0);
-    ASSERT_EQ(pointers.size(), 1u);
-    EXPECT_EQ(pointers[0].location, 2u);
-    EXPECT_EQ(pointers[0].buffer, 9u);
 }
 
 TEST(WebGlVertexArrays, AttributesWithoutBufferOrNotEnabledAreDisabled) {
     VertexArrayRecord record = InterleavedWithInstances();
     record.bindings[1].buffer = 0;
     record.attributes[1].enabled = false;
-    const auto pointers = AttributePointers(record, kAllBindings, 0);
-    EXPECT_TRUE(At(pointers, 0).enabled);
-    EXPECT_FALSE(At(pointers, 1).enabled);
-    EXPECT_FALSE(At(pointers, 2).enabled);
+    AttributePointers pointers;
+    PointersOf(record, 0, pointers);
+    EXPECT_TRUE(pointers[0].enabled);
+    EXPECT_FALSE(pointers[1].enabled);
+    EXPECT_FALSE(pointers[2].enabled);
+}
+
+// What a draw must set again after the draw before it: nothing for the same layout and buffers
+// (the ships sharing a model), only the locations a changed binding or base vertex feeds.
+TEST(WebGlVertexArrays, OnlyPointersThatReadOtherwiseAreSetAgain) {
+    struct Case {
+        const char* name;
+        void (*change)(VertexArrayRecord&);
+        std::int32_t baseVertex;
+        std::vector<std::uint32_t> changed;
+    };
+    const Case cases[] = {
+        {"the same draw again", [](VertexArrayRecord&) {}, 0, {}},
+        {"another per-vertex buffer", [](VertexArrayRecord& r) { r.bindings[0].buffer = 8; }, 0, {0, 1}},
+        {"another instance buffer offset", [](VertexArrayRecord& r) { r.bindings[1].offset = 32; }, 0, {2}},
+        {"another base vertex", [](VertexArrayRecord&) {}, 3, {0, 1}},
+        {"an attribute disabled", [](VertexArrayRecord& r) { r.attributes[1].enabled = false; }, 0, {1}},
+        {"a format of a location nobody reads", [](VertexArrayRecord& r) { r.attributes[5].size = 2; }, 0, {}},
+    };
+    AttributePointers before;
+    PointersOf(InterleavedWithInstances(), 0, before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VertexArrayRecord record = InterleavedWithInstances();
+        c.change(record);
+        AttributePointers after;
+        PointersOf(record, c.baseVertex, after);
+        EXPECT_EQ(Changed(after, before), c.changed);
+    }
 }
 
 TEST(WebGlVertexArrays, BaseVertexMattersOnlyWithPerVertexData) {

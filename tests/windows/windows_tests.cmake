@@ -90,6 +90,9 @@ demo_add_windows_test(block_decode_cpu_tests SOURCES
     ${gpu}/block_decode_queue_test.cpp
     ${DEMO_TESTS_DIR}/support/failing_allocations.cpp)
 
+# The rules every backend applies to descriptions, shared with the OpenGL backend.
+demo_add_windows_test(description_rules_tests SOURCES ${gpu}/description_rules_test.cpp)
+
 # The platform's own HLSL compiler and a swap chain on a Win32 window.
 demo_add_windows_test(d3d11_tests SOURCES
     ${DEMO_TESTS_DIR}/windows/d3d11_compiler_test.cpp

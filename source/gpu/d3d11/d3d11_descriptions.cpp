@@ -1,7 +1,8 @@
 #include "gpu/d3d11/d3d11_descriptions.h"
 
+#include "gpu/description_rules.h"
+
 #include <algorithm>
-#include <bit>
 #include <iterator>
 
 namespace gpu::d3d11 {
@@ -50,34 +51,13 @@ bool IsValid(const DepthStencilOpDesc& op) {
 
 } // namespace
 
-bool IsValid(const BufferDesc& desc, bool hasInitialData) {
-    if (desc.byteWidth == 0) {
-        return false;
-    }
-    if ((desc.bindFlags & kBindConstantBuffer) != 0 && desc.byteWidth % 16 != 0) {
-        return false;
-    }
-    switch (desc.usage) {
-    case Usage::Default:
-        return desc.cpuAccessFlags == 0;
-    case Usage::Immutable:
-        return desc.cpuAccessFlags == 0 && hasInitialData;
-    case Usage::Dynamic:
-        return desc.cpuAccessFlags == kCpuAccessWrite;
-    case Usage::Staging:
-        return desc.bindFlags == 0 && desc.cpuAccessFlags != 0;
-    }
-    return false;
-}
-
 bool IsValid(const SamplerDesc& d) {
     static constexpr Filter kFilters[] = {Filter::MinMagMipPoint, Filter::MinMagPointMipLinear,
                                           Filter::MinPointMagLinearMipPoint, Filter::MinPointMagMipLinear,
                                           Filter::MinLinearMagMipPoint, Filter::MinLinearMagPointMipLinear,
                                           Filter::MinMagLinearMipPoint, Filter::MinMagMipLinear, Filter::Anisotropic};
     return std::find(std::begin(kFilters), std::end(kFilters), d.filter) != std::end(kFilters) &&
-           InRange(d.addressU, 1, 5) && InRange(d.addressV, 1, 5) && InRange(d.addressW, 1, 5) &&
-           InRange(d.comparisonFunc, 1, 8) && d.maxAnisotropy <= 16 && !(d.minLod > d.maxLod);
+           HasValidRanges(d) && InRange(d.comparisonFunc, 1, 8);
 }
 
 bool IsValid(const BlendDesc& d) {
@@ -104,32 +84,6 @@ bool IsValid(const RasterizerDesc& d) { return InRange(d.fillMode, 2, 3) && InRa
 D3D11_BUFFER_DESC ToNative(const BufferDesc& desc) {
     return D3D11_BUFFER_DESC{desc.byteWidth, static_cast<D3D11_USAGE>(desc.usage), desc.bindFlags,
                              desc.cpuAccessFlags, desc.miscFlags, desc.structureByteStride};
-}
-
-bool CompleteTextureDesc(TextureDesc& desc) {
-    if (desc.width == 0 || desc.height == 0 || desc.depth == 0 || desc.arraySize == 0 ||
-        desc.sampleDesc.count == 0) {
-        return false;
-    }
-    const std::uint32_t largest =
-        std::max({desc.width, desc.dimension == TextureDimension::Texture1D ? 1u : desc.height,
-                  desc.dimension == TextureDimension::Texture3D ? desc.depth : 1u});
-    const auto chain = static_cast<std::uint32_t>(std::bit_width(largest));
-    if (desc.mipLevels == 0) {
-        desc.mipLevels = desc.sampleDesc.count > 1 ? 1 : chain;
-    }
-    if (desc.mipLevels > chain) {
-        return false;
-    }
-    if ((desc.miscFlags & kMiscGenerateMips) != 0 &&
-        (desc.bindFlags & (kBindRenderTarget | kBindShaderResource)) != (kBindRenderTarget | kBindShaderResource)) {
-        return false;
-    }
-    if ((desc.miscFlags & kMiscTextureCube) != 0 &&
-        (desc.dimension != TextureDimension::Texture2D || desc.arraySize % 6 != 0 || desc.width != desc.height)) {
-        return false;
-    }
-    return true;
 }
 
 D3D11_TEXTURE1D_DESC ToNative1D(const TextureDesc& d) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gpu/descriptors.h"
+#include "gpu/description_rules.h"
 
 #include <d3d11.h>
 
@@ -10,7 +10,6 @@ namespace gpu::d3d11 {
 
 // What Direct3D refuses by its own rules, checked here whatever the driver does (Wine, for one,
 // accepts more): false for a description this layer refuses.
-bool IsValid(const BufferDesc& desc, bool hasInitialData);
 bool IsValid(const SamplerDesc& desc);
 bool IsValid(const BlendDesc& desc);
 bool IsValid(const DepthStencilDesc& desc);
@@ -18,9 +17,6 @@ bool IsValid(const RasterizerDesc& desc);
 
 D3D11_BUFFER_DESC ToNative(const BufferDesc& desc);
 
-// Fills in the mip count (0 asks for the full chain) and checks what Direct3D leaves to its debug
-// layer: false for a description this layer refuses.
-bool CompleteTextureDesc(TextureDesc& desc);
 D3D11_TEXTURE1D_DESC ToNative1D(const TextureDesc& desc);
 D3D11_TEXTURE2D_DESC ToNative2D(const TextureDesc& desc);
 D3D11_TEXTURE3D_DESC ToNative3D(const TextureDesc& desc);

@@ -95,7 +95,7 @@ Result D3dDevice::CreateTexture(const TextureDesc& desc, const SubresourceData* 
     }
     *texture = nullptr;
     TextureDesc complete = desc;
-    if (!CompleteTextureDesc(complete)) {
+    if (!CompleteTextureDesc(complete, initialData != nullptr)) {
         return kInvalidArg;
     }
     if (!SupportsFormat(complete)) {

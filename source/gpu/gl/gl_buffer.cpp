@@ -13,7 +13,18 @@ GlBuffer::~GlBuffer() {
 
 Result GlBuffer::Initialise(const SubresourceData* initialData) {
     m_core->MakeCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glCreateBuffers(1, &m_name);
+    if ((m_desc.bindFlags & kBindIndexBuffer) != 0) {
+        // WebGL fixes at a buffer's first binding whether it holds indices, and refuses to bind it
+        // the other way afterwards: an index buffer is first bound as one, to a vertex array made
+        // for the purpose. Elsewhere this costs nothing that matters.
+        GLuint vertexArray = 0;
+        glCreateVertexArrays(1, &vertexArray);
+        glVertexArrayElementBuffer(vertexArray, m_name);
+        glDeleteVertexArrays(1, &vertexArray);
+    }
     const void* data = initialData != nullptr ? initialData->data : nullptr;
     if (m_desc.usage == Usage::Dynamic) {
         m_shadow.assign(m_desc.byteWidth, 0);
@@ -33,6 +44,7 @@ Result GlBuffer::Map(MapType type, MappedSubresource* mapped) {
         return kInvalidArg;
     }
     m_mapped = true;
+    m_discard = type == MapType::WriteDiscard;
     mapped->data = m_shadow.data();
     mapped->rowPitch = m_desc.byteWidth;
     mapped->depthPitch = m_desc.byteWidth;
@@ -45,7 +57,12 @@ void GlBuffer::Unmap() {
     }
     m_mapped = false;
     m_core->MakeCurrent();
-    glNamedBufferData(m_name, m_desc.byteWidth, m_shadow.data(), GL_DYNAMIC_DRAW);
+    // The data goes into the store the buffer has. A discarding map lets the driver drop the old
+    // contents first, so that draws still reading them are not waited for.
+    if (m_discard && m_core->Capabilities().bufferInvalidation) {
+        glInvalidateBufferData(m_name);
+    }
+    glNamedBufferSubData(m_name, 0, m_desc.byteWidth, m_shadow.data());
 }
 
 void GlBuffer::Update(const Box* box, const void* data) {

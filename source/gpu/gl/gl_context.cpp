@@ -318,14 +318,24 @@ GLuint GlDeviceContext::FramebufferFor(GlTexture* texture, std::uint32_t mip, GL
 }
 
 void GlDeviceContext::OpenMasksForClear() {
-    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    std::fill(std::begin(m_appliedBlend.targets[0].mask), std::end(m_appliedBlend.targets[0].mask), GL_TRUE);
-    glDepthMask(GL_TRUE);
-    m_appliedDepthStencil.depthWrite = GL_TRUE;
-    glStencilMask(0xFF);
-    m_appliedDepthStencil.writeMask = 0xFF;
-    glDisable(GL_SCISSOR_TEST);
-    m_appliedRasterizer.scissor = false;
+    GLboolean* colourMask = m_appliedBlend.targets[0].mask;
+    if (std::count(colourMask, colourMask + 4, GL_TRUE) != 4) {
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        std::fill(colourMask, colourMask + 4, GL_TRUE);
+    }
+    if (m_appliedDepthStencil.depthWrite != GL_TRUE) {
+        glDepthMask(GL_TRUE);
+        m_appliedDepthStencil.depthWrite = GL_TRUE;
+    }
+    if (m_appliedDepthStencil.writeMask != 0xFF) {
+        glStencilMask(0xFF);
+        m_appliedDepthStencil.writeMask = 0xFF;
+    }
+    if (m_appliedRasterizer.scissor) {
+        glDisable(GL_SCISSOR_TEST);
+        m_appliedRasterizer.scissor = false;
+        m_core->SetScissorEnabled(false);
+    }
     m_statesDirty = true;
 }
 
@@ -450,7 +460,9 @@ void GlDeviceContext::ApplyStates() {
         std::memcpy(m_appliedBlendFactor, m_blendFactor, sizeof m_blendFactor);
     }
     if (m_sampleMask != m_appliedSampleMask) {
-        m_sampleMask == 0xFFFFFFFFu ? glDisable(GL_SAMPLE_MASK) : glEnable(GL_SAMPLE_MASK);
+        if (m_core->Capabilities().sampleMask) {
+            m_sampleMask == 0xFFFFFFFFu ? glDisable(GL_SAMPLE_MASK) : glEnable(GL_SAMPLE_MASK);
+        }
         glSampleMaski(0, m_sampleMask);
         m_appliedSampleMask = m_sampleMask;
     }
@@ -471,11 +483,22 @@ void GlDeviceContext::ApplyStates() {
             depth.stencilTest ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
         }
         const auto ref = static_cast<GLint>(m_stencilRef);
-        glStencilFuncSeparate(GL_FRONT, depth.front.func, ref, depth.readMask);
-        glStencilFuncSeparate(GL_BACK, depth.back.func, ref, depth.readMask);
-        glStencilOpSeparate(GL_FRONT, depth.front.fail, depth.front.depthFail, depth.front.pass);
-        glStencilOpSeparate(GL_BACK, depth.back.fail, depth.back.depthFail, depth.back.pass);
-        glStencilMask(depth.writeMask);
+        const bool refChanged = m_stencilRef != m_appliedStencilRef || depth.readMask != had.readMask;
+        if (refChanged || depth.front.func != had.front.func) {
+            glStencilFuncSeparate(GL_FRONT, depth.front.func, ref, depth.readMask);
+        }
+        if (refChanged || depth.back.func != had.back.func) {
+            glStencilFuncSeparate(GL_BACK, depth.back.func, ref, depth.readMask);
+        }
+        if (!(depth.front == had.front)) {
+            glStencilOpSeparate(GL_FRONT, depth.front.fail, depth.front.depthFail, depth.front.pass);
+        }
+        if (!(depth.back == had.back)) {
+            glStencilOpSeparate(GL_BACK, depth.back.fail, depth.back.depthFail, depth.back.pass);
+        }
+        if (depth.writeMask != had.writeMask) {
+            glStencilMask(depth.writeMask);
+        }
         m_appliedDepthStencil = depth;
         m_appliedStencilRef = m_stencilRef;
     }
@@ -495,11 +518,12 @@ void GlDeviceContext::ApplyStates() {
         if (raster.frontFace != was.frontFace) {
             glFrontFace(raster.frontFace);
         }
-        if (raster.depthClamp != was.depthClamp) {
+        if (raster.depthClamp != was.depthClamp && m_core->Capabilities().depthClamp) {
             raster.depthClamp ? glEnable(GL_DEPTH_CLAMP) : glDisable(GL_DEPTH_CLAMP);
         }
         if (raster.scissor != was.scissor) {
             raster.scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+            m_core->SetScissorEnabled(raster.scissor);
         }
         if (raster.depthBias != was.depthBias || raster.slopeScaledDepthBias != was.slopeScaledDepthBias) {
             const bool bias = raster.depthBias != 0.0f || raster.slopeScaledDepthBias != 0.0f;
@@ -587,6 +611,10 @@ bool GlDeviceContext::PrepareDraw() {
     }
     if (m_statesDirty) {
         ApplyStates();
+    }
+    if (!m_core->Capabilities().depthClamp) {
+        // The program keeps its own record of the uniform: this sets it only when it changes.
+        m_core->ClampDepthInShader(m_program, m_appliedRasterizer.depthClamp);
     }
     if (m_viewportDirty) {
         ApplyViewport();

@@ -83,8 +83,23 @@ GLuint GlCore::ProgramFor(const GlVertexShader* vertex, const GlPixelShader* pix
         }
     }
     // A failed pair is remembered too, so that it is not linked again at every draw.
-    m_programs.push_back({vertexName, pixelName, program});
+    const GLint clampLocation = program != 0 && !m_capabilities.depthClamp
+                                    ? glGetUniformLocation(program, kDepthClampUniform)
+                                    : -1;
+    m_programs.push_back({vertexName, pixelName, program, clampLocation, false});
     return program;
+}
+
+void GlCore::ClampDepthInShader(GLuint program, bool clamp) {
+    for (LinkedProgram& linked : m_programs) {
+        if (linked.program == program) {
+            if (linked.clampDepthLocation >= 0 && linked.clampDepth != clamp) {
+                glUniform1i(linked.clampDepthLocation, clamp ? 1 : 0);
+                linked.clampDepth = clamp;
+            }
+            return;
+        }
+    }
 }
 
 void GlCore::ForgetShader(GLuint shader) {

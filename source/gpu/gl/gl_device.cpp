@@ -1,5 +1,7 @@
 #include "gpu/gl/gl_device.h"
 
+#include "gpu/description_rules.h"
+
 #include <new>
 
 namespace gpu {
@@ -58,11 +60,8 @@ Result GlDevice::CreateBuffer(const BufferDesc& desc, const SubresourceData* ini
         return kPointer;
     }
     *buffer = nullptr;
-    const bool constant = (desc.bindFlags & kBindConstantBuffer) != 0;
-    const bool dynamic = desc.usage == Usage::Dynamic;
-    if (desc.byteWidth == 0 || (constant && desc.byteWidth % 16 != 0) ||
-        (dynamic && (desc.cpuAccessFlags & kCpuAccessWrite) == 0) || (!dynamic && desc.cpuAccessFlags != 0) ||
-        desc.usage == Usage::Staging || (desc.usage == Usage::Immutable && initialData == nullptr) ||
+    // Staging buffers (copies for the CPU to read) are not offered by this backend.
+    if (!IsValid(desc, initialData != nullptr) || desc.usage == Usage::Staging ||
         (initialData != nullptr && initialData->data == nullptr)) {
         return kInvalidArg;
     }
@@ -77,10 +76,6 @@ Result GlDevice::CreateTexture(const TextureDesc& desc, const SubresourceData* i
     *texture = nullptr;
     if (desc.usage == Usage::Staging || (desc.usage == Usage::Dynamic && desc.mipLevels != 1) ||
         (desc.usage == Usage::Immutable && initialData == nullptr)) {
-        return kInvalidArg;
-    }
-    if ((desc.miscFlags & kMiscGenerateMips) != 0 &&
-        (desc.bindFlags & (kBindRenderTarget | kBindShaderResource)) != (kBindRenderTarget | kBindShaderResource)) {
         return kInvalidArg;
     }
     auto* object = new GlTexture(m_core.Get(), desc);

@@ -22,8 +22,8 @@ public:
     BufferDesc GetDesc() const override { return m_desc; }
 
     GLuint Name() const { return m_name; }
-    // Dynamic buffers are written through a CPU copy that Unmap hands to OpenGL in one piece,
-    // with the old storage orphaned so that draws still reading it are not waited for.
+    // Dynamic buffers are written through a CPU copy that Unmap writes into the buffer's store in
+    // one piece.
     Result Map(MapType type, MappedSubresource* mapped);
     void Unmap();
     void Update(const Box* box, const void* data);
@@ -34,6 +34,7 @@ private:
     GLuint m_name = 0;
     std::vector<std::uint8_t> m_shadow;
     bool m_mapped = false;
+    bool m_discard = false;
 };
 
 class GlTexture final : public Texture {

@@ -1,5 +1,8 @@
 #include "gpu/gl/gl_objects.h"
 
+#include "gpu/description_rules.h"
+#include "platform/console.h"
+
 #include <algorithm>
 
 namespace gpu {
@@ -7,6 +10,8 @@ namespace {
 
 constexpr GLenum kInvalid = kInvalidGlValue;
 
+// Sampler states where the context may lack border and mirror-once addressing and a level-of-detail
+// bias (WebGL 2): addressing it lacks is refused, a bias it lacks is reported and left out.
 GLenum AddressModeOf(AddressMode mode) {
     switch (mode) {
     case AddressMode::Wrap: return GL_REPEAT;
@@ -41,9 +46,21 @@ Result GlSamplerState::Initialise() {
     const GLenum u = AddressModeOf(m_desc.addressU);
     const GLenum v = AddressModeOf(m_desc.addressV);
     const GLenum w = AddressModeOf(m_desc.addressW);
-    if (u == kInvalid || v == kInvalid || w == kInvalid || m_desc.maxAnisotropy > 16 ||
+    if (!HasValidRanges(m_desc) || u == kInvalid || v == kInvalid || w == kInvalid ||
         (comparison && CompareFunction(m_desc.comparisonFunc) == kInvalid)) {
         return kInvalidArg;
+    }
+    const GlCapabilities& caps = m_core->Capabilities();
+    const auto lacks = [&](GLenum mode) {
+        return (mode == GL_CLAMP_TO_BORDER && !caps.borderAddressing) ||
+               (mode == GL_MIRROR_CLAMP_TO_EDGE && !caps.mirrorOnceAddressing);
+    };
+    if (lacks(u) || lacks(v) || lacks(w)) {
+        platform::DebugOutput("graphics: this context has no border or mirror-once addressing\n");
+        return kNotSupported;
+    }
+    if (m_desc.mipLodBias != 0.0f && !caps.lodBias) {
+        platform::DebugOutput("graphics: this context has no level-of-detail bias; the sampler samples without it\n");
     }
     m_core->MakeCurrent();
     glCreateSamplers(1, &m_name);
@@ -54,11 +71,17 @@ Result GlSamplerState::Initialise() {
     glSamplerParameteri(m_name, GL_TEXTURE_WRAP_S, static_cast<GLint>(u));
     glSamplerParameteri(m_name, GL_TEXTURE_WRAP_T, static_cast<GLint>(v));
     glSamplerParameteri(m_name, GL_TEXTURE_WRAP_R, static_cast<GLint>(w));
-    glSamplerParameterf(m_name, GL_TEXTURE_LOD_BIAS, m_desc.mipLodBias);
+    if (caps.lodBias) {
+        glSamplerParameterf(m_name, GL_TEXTURE_LOD_BIAS, m_desc.mipLodBias);
+    }
     glSamplerParameterf(m_name, GL_TEXTURE_MIN_LOD, m_desc.minLod);
     glSamplerParameterf(m_name, GL_TEXTURE_MAX_LOD, std::min(m_desc.maxLod, 1000.0f));
-    glSamplerParameterfv(m_name, GL_TEXTURE_BORDER_COLOR, m_desc.borderColor);
+    if (caps.borderAddressing) {
+        glSamplerParameterfv(m_name, GL_TEXTURE_BORDER_COLOR, m_desc.borderColor);
+    }
     if (anisotropic) {
+        // In the browser, refused (and reported by it) where EXT_texture_filter_anisotropic is
+        // missing; the sampler then filters trilinearly.
         glSamplerParameterf(m_name, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, m_desc.maxAnisotropy)));
     }
     if (comparison) {

@@ -1,5 +1,6 @@
 #include "gpu/gl/gl_objects.h"
 
+#include "gpu/shader_translation.h"
 #include "platform/console.h"
 
 #include <cctype>
@@ -18,6 +19,39 @@ bool SameSemantic(const char* a, const std::string& upper) {
     return a[i] == '\0' && i == upper.size();
 }
 
+// Where the context cannot clamp depth (WebGL 2 without EXT_depth_clamp), a draw whose rasterizer
+// state clamps instead of clipping at the depth range is kept from being cut by the near and far
+// planes by its vertex shader, with the uniform set. A clamping rasterizer cuts a primitive only
+// where it passes behind the eye (w = 0). Here a vertex within the range keeps its depth, one
+// beyond the far plane is moved onto it (the depth a clamping rasterizer gives it there), and one
+// in front of the near plane or behind the eye is put on the far plane too (z = w): then no vertex
+// lies outside the range in front of the eye, and an edge to a vertex behind the eye is cut by the
+// near plane where w is small, far outside the view for geometry around the eye (the sky), so what
+// is covered is what a clamping rasterizer covers; x and y are untouched. What differs is depth:
+// the parts in front of the near plane are drawn at the far depth instead of the near one, and
+// depth within a primitive crossing a plane runs between the vertices' values instead of being
+// clamped per fragment (writing gl_FragDepth would be exact, at the price of early depth tests in
+// the programs doing it). The sky is drawn first and tested but not written, so what reaches the
+// screen is the same; geometry within the range drawn with a clamping state keeps its depth.
+std::string WithDepthClampInShader(const std::string& glsl) {
+    // GLSL ES vertex shaders end with depth moved to -w..w; OpenGL 4.5's keep 0..w (glClipControl).
+    const char* nearest = BackendShaderTarget() == GlslTarget::Es300 ? "-gl_Position.w" : "0.0";
+    const std::size_t main = glsl.find("void main()");
+    const std::size_t end = glsl.rfind('}');
+    if (main == std::string::npos || end == std::string::npos || end < main) {
+        return glsl;
+    }
+    std::string text = glsl.substr(0, main);
+    text += std::string("uniform bool ") + kDepthClampUniform + ";\n\n";
+    text += glsl.substr(main, end - main);
+    text += std::string("    if (") + kDepthClampUniform + ") {\n"
+            "        gl_Position.z = gl_Position.w > 0.0 && gl_Position.z >= " + nearest +
+            " ? min(gl_Position.z, gl_Position.w) : gl_Position.w;\n"
+            "    }\n";
+    text += glsl.substr(end);
+    return text;
+}
+
 } // namespace
 
 GlShaderBase::GlShaderBase(GlCore* core, bytecode::Shader reflection)
@@ -33,7 +67,9 @@ GlShaderBase::~GlShaderBase() {
 Result GlShaderBase::Compile(GLenum type) {
     m_core->MakeCurrent();
     m_name = glCreateShader(type);
-    const char* text = m_reflection.glsl.c_str();
+    const bool clampInShader = type == GL_VERTEX_SHADER && !m_core->Capabilities().depthClamp;
+    const std::string glsl = clampInShader ? WithDepthClampInShader(m_reflection.glsl) : m_reflection.glsl;
+    const char* text = glsl.c_str();
     glShaderSource(m_name, 1, &text, nullptr);
     glCompileShader(m_name);
     GLint compiled = GL_FALSE;

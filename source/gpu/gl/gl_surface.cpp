@@ -1,5 +1,7 @@
 #include "gpu/gl/gl_surface.h"
 
+#include "gpu/gl/gl_api.h"
+
 #include "platform/console.h"
 
 #include <EGL/egl.h>
@@ -26,9 +28,12 @@ public:
     bool MakeCurrent() override {
         return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context) == EGL_TRUE;
     }
-    bool SwapBuffers() override { return true; }
-    void SetSwapInterval(int) override {}
     bool HasWindow() const override { return false; }
+    void DrawableSize(int* width, int* height) const override { *width = *height = 0; }
+    bool Present(unsigned) override {
+        glFlush();
+        return true;
+    }
     bool SetFullscreen(bool) override { return true; }
 
 private:
@@ -46,17 +51,17 @@ public:
         SDL_GL_DeleteContext(m_context);
     }
     bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
-    bool SwapBuffers() override {
-        SDL_GL_SwapWindow(m_window);
-        return true;
-    }
-    void SetSwapInterval(int interval) override {
+    bool HasWindow() const override { return true; }
+    void DrawableSize(int* width, int* height) const override { SDL_GL_GetDrawableSize(m_window, width, height); }
+    bool Present(unsigned syncInterval) override {
+        const int interval = static_cast<int>(syncInterval);
         if (interval != m_interval) {
             m_interval = interval;
             SDL_GL_SetSwapInterval(interval);
         }
+        SDL_GL_SwapWindow(m_window);
+        return true;
     }
-    bool HasWindow() const override { return true; }
     bool SetFullscreen(bool fullscreen) override {
         const bool isFullscreen = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
         if (isFullscreen == fullscreen) {
@@ -91,8 +96,7 @@ EGLDisplay SurfacelessDisplay() {
     return display;
 }
 
-} // namespace
-
+// An OpenGL 4.5 core context without any window (EGL surfaceless on Mesa).
 std::unique_ptr<GlSurface> CreateHeadlessSurface() {
     EGLDisplay display = SurfacelessDisplay();
     if (display == EGL_NO_DISPLAY || eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
@@ -115,10 +119,8 @@ std::unique_ptr<GlSurface> CreateHeadlessSurface() {
     return surface;
 }
 
+// An OpenGL 4.5 core context on an SDL window.
 std::unique_ptr<GlSurface> CreateWindowSurface(SDL_Window* window) {
-    if (window == nullptr) {
-        return nullptr;
-    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -133,6 +135,15 @@ std::unique_ptr<GlSurface> CreateWindowSurface(SDL_Window* window) {
         return nullptr;
     }
     return surface;
+}
+
+} // namespace
+
+std::unique_ptr<GlSurface> CreateOffscreenSurface() { return CreateHeadlessSurface(); }
+
+std::unique_ptr<GlSurface> CreateSwapChainSurface(void* outputWindow) {
+    return outputWindow != nullptr ? CreateWindowSurface(static_cast<SDL_Window*>(outputWindow))
+                                   : CreateHeadlessSurface();
 }
 
 } // namespace gpu

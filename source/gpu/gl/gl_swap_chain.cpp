@@ -1,15 +1,17 @@
 #include "gpu/gl/gl_device.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 namespace gpu {
 namespace {
 
-// The back buffer is an off-screen target of the swap chain's own; presenting resolves it (from
-// several samples to one) into the presented image, which is then shown on the window or kept
-// for reading back.
+// The back buffer is an off-screen target of the swap chain's own. A present only shows it: it is
+// drawn onto the window's (or canvas's) default framebuffer, resolved on the way when the sizes
+// match, else resolved into an image of the swap chain's own first and scaled from there.
+// Reading the picture back (tests, captures) is the exception and pays for itself: headless, the
+// back buffer keeps what was presented, and the read-back resolves it when it is multisampled; on
+// a window the default framebuffer holds nothing defined once shown, so there a present copies
+// what it shows into the swap chain's image, once read-back is asked for.
 class GlSwapChain final : public SwapChain {
 public:
     GlSwapChain(GlCore* core, const SwapChainDesc& desc) : m_core(core), m_desc(desc) {}
@@ -37,11 +39,7 @@ public:
         }
         m_backBuffer = static_cast<GlTexture*>(texture);
         m_core->MakeCurrent();
-        glCreateTextures(GL_TEXTURE_2D, 1, &m_presented);
-        glTextureStorage2D(m_presented, 1, GL_RGBA8, static_cast<GLsizei>(m_desc.width),
-                           static_cast<GLsizei>(m_desc.height));
         glCreateFramebuffers(1, &m_backFramebuffer);
-        glCreateFramebuffers(1, &m_presentedFramebuffer);
         if (m_backBuffer->IsRenderbuffer()) {
             glNamedFramebufferRenderbuffer(m_backFramebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                            m_backBuffer->Name());
@@ -49,15 +47,14 @@ public:
             glNamedFramebufferTexture(m_backFramebuffer, GL_COLOR_ATTACHMENT0, m_backBuffer->Name(), 0);
         }
         glNamedFramebufferReadBuffer(m_backFramebuffer, GL_COLOR_ATTACHMENT0);
-        glNamedFramebufferTexture(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0, m_presented, 0);
-        glNamedFramebufferReadBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
-        glNamedFramebufferDrawBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
         if (!m_desc.windowed && !m_core->Surface().SetFullscreen(true)) {
             return kFail;
         }
-        return glCheckNamedFramebufferStatus(m_backFramebuffer, GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE
-                   ? kOk
-                   : kFail;
+        if (glCheckNamedFramebufferStatus(m_backFramebuffer, GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            return kFail;
+        }
+        // A multisampled back buffer is resolved into the image on its way to a window.
+        return m_desc.sampleDesc.count > 1 && m_core->Surface().HasWindow() ? MakePresented() : kOk;
     }
 
     Result GetBuffer(std::uint32_t index, Texture** texture) override {
@@ -78,34 +75,11 @@ public:
             return kInvalidArg;
         }
         m_core->MakeCurrent();
-        // Blits obey the scissor test; a present must not.
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        if (scissor == GL_TRUE) {
-            glDisable(GL_SCISSOR_TEST);
-        }
-        const auto w = static_cast<GLint>(m_desc.width);
-        const auto h = static_cast<GLint>(m_desc.height);
-        glBlitNamedFramebuffer(m_backFramebuffer, m_presentedFramebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                               GL_NEAREST);
         GlSurface& surface = m_core->Surface();
-        bool shown = true;
         if (surface.HasWindow()) {
-            int windowWidth = w;
-            int windowHeight = h;
-            if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
-                SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-            }
-            glBlitNamedFramebuffer(m_presentedFramebuffer, 0, 0, 0, w, h, 0, 0, windowWidth, windowHeight,
-                                   GL_COLOR_BUFFER_BIT, windowWidth == w && windowHeight == h ? GL_NEAREST : GL_LINEAR);
-            surface.SetSwapInterval(static_cast<int>(syncInterval));
-            shown = surface.SwapBuffers();
-        } else {
-            glFlush();
+            ShowBackBuffer();
         }
-        if (scissor == GL_TRUE) {
-            glEnable(GL_SCISSOR_TEST);
-        }
-        return shown ? kOk : kDeviceRemoved;
+        return surface.Present(syncInterval) ? kOk : kDeviceRemoved;
     }
 
     Result SetFullscreenState(bool fullscreen) override {
@@ -115,21 +89,105 @@ public:
 
     SwapChainDesc GetDesc() const override { return m_desc; }
 
-    // Every present keeps its image already: it is the one shown.
-    Result KeepPresentedImages() override { return kOk; }
+    Result KeepPresentedImages() override {
+        if (!m_core->Surface().HasWindow()) {
+            return kOk; // the back buffer itself keeps the image
+        }
+        m_core->MakeCurrent();
+        const Result result = MakePresented();
+        m_keepPresented = Succeeded(result);
+        return result;
+    }
 
     Result ReadBackPresented(Image* image) override {
         if (image == nullptr) {
             return kPointer;
         }
         m_core->MakeCurrent();
+        GLuint source = m_backFramebuffer;
+        if (m_core->Surface().HasWindow()) {
+            if (!m_keepPresented) {
+                return kFail; // nothing kept: the window's framebuffer is undefined after a present
+            }
+            source = m_presentedFramebuffer;
+        } else if (m_desc.sampleDesc.count > 1) {
+            const Result result = MakePresented();
+            if (Failed(result)) {
+                return result;
+            }
+            Blit(m_backFramebuffer, m_presentedFramebuffer, 0, 0);
+            source = m_presentedFramebuffer;
+        }
+        return ReadBack(source, image);
+    }
+
+private:
+    // The single-sample image that a multisampled back buffer resolves into, or that a window's
+    // presents copy into; made once, when first needed.
+    Result MakePresented() {
+        if (m_presented != 0) {
+            return kOk;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glCreateTextures(GL_TEXTURE_2D, 1, &m_presented);
+        glTextureStorage2D(m_presented, 1, GL_RGBA8, static_cast<GLsizei>(m_desc.width),
+                           static_cast<GLsizei>(m_desc.height));
+        glCreateFramebuffers(1, &m_presentedFramebuffer);
+        glNamedFramebufferTexture(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0, m_presented, 0);
+        glNamedFramebufferReadBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
+        glNamedFramebufferDrawBuffer(m_presentedFramebuffer, GL_COLOR_ATTACHMENT0);
+        return glGetError() == GL_NO_ERROR ? kOk : kOutOfMemory;
+    }
+
+    // Copies the whole back buffer's size from `read` to `draw` (0: the default framebuffer) at
+    // `width` x `height` (0: the same size), resolving samples on the way.
+    void Blit(GLuint read, GLuint draw, int width, int height) {
+        const auto w = static_cast<GLint>(m_desc.width);
+        const auto h = static_cast<GLint>(m_desc.height);
+        const bool scaled = width != 0 && (width != w || height != h);
+        glBlitNamedFramebuffer(read, draw, 0, 0, w, h, 0, 0, scaled ? width : w, scaled ? height : h,
+                               GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    }
+
+    void ShowBackBuffer() {
+        // Blits obey the scissor test; a present must not.
+        const bool scissor = m_core->ScissorEnabled();
+        if (scissor) {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        int width = 0;
+        int height = 0;
+        m_core->Surface().DrawableSize(&width, &height);
+        const bool sameSize = width == static_cast<int>(m_desc.width) && height == static_cast<int>(m_desc.height);
+        if (m_keepPresented || (m_desc.sampleDesc.count > 1 && !sameSize)) {
+            // Samples are resolved at the back buffer's size, and scaled from the resolved image.
+            Blit(m_backFramebuffer, m_presentedFramebuffer, 0, 0);
+            Blit(m_presentedFramebuffer, 0, width, height);
+        } else {
+            Blit(m_backFramebuffer, 0, width, height);
+        }
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+    }
+
+    Result ReadBack(GLuint framebuffer, Image* image) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
         image->width = m_desc.width;
         image->height = m_desc.height;
         const std::size_t row = static_cast<std::size_t>(m_desc.width) * 4;
         image->pixels.resize(row * m_desc.height);
+        // Read-back is no part of a frame: asking OpenGL what is bound costs nothing that counts.
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTextureImage(m_presented, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(image->pixels.size()),
-                          image->pixels.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(m_desc.width), static_cast<GLsizei>(m_desc.height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, image->pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
         // OpenGL hands rows bottom first.
         std::vector<std::uint8_t> swap(row);
         for (std::uint32_t top = 0, bottom = m_desc.height - 1; top < bottom; ++top, --bottom) {
@@ -142,13 +200,13 @@ public:
         return glGetError() == GL_NO_ERROR ? kOk : kFail;
     }
 
-private:
     CoreRef m_core;
     SwapChainDesc m_desc;
     GlTexture* m_backBuffer = nullptr;
-    GLuint m_presented = 0;
     GLuint m_backFramebuffer = 0;
+    GLuint m_presented = 0;
     GLuint m_presentedFramebuffer = 0;
+    bool m_keepPresented = false;
 };
 
 Result MakeDevice(std::unique_ptr<GlSurface> surface, Device** device, DeviceContext** context) {
@@ -175,7 +233,7 @@ Result CreateDevice(Device** device, DeviceContext** context) {
     if (context != nullptr) {
         *context = nullptr;
     }
-    return MakeDevice(CreateHeadlessSurface(), device, context);
+    return MakeDevice(CreateOffscreenSurface(), device, context);
 }
 
 Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, SwapChain** swapChain, Device** device,
@@ -192,9 +250,7 @@ Result CreateDeviceAndSwapChain(const SwapChainDesc& desc, SwapChain** swapChain
         (desc.format != Format::R8G8B8A8_UNorm && desc.format != Format::B8G8R8A8_UNorm)) {
         return kInvalidArg;
     }
-    std::unique_ptr<GlSurface> surface = desc.outputWindow != nullptr
-                                             ? CreateWindowSurface(reinterpret_cast<SDL_Window*>(desc.outputWindow))
-                                             : CreateHeadlessSurface();
+    std::unique_ptr<GlSurface> surface = CreateSwapChainSurface(desc.outputWindow);
     Device* created = nullptr;
     DeviceContext* createdContext = nullptr;
     Result result = MakeDevice(std::move(surface), &created, &createdContext);

@@ -2,31 +2,31 @@
 
 #include "gpu/bc_decode.h"
 #include "gpu/block_decode_queue.h"
+#include "gpu/description_rules.h"
 #include "gpu/gl/gl_driver_decode.h"
+#include "platform/console.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+// Textures of every dimension OpenGL 4.5 has; a context without some of them (WebGL 2: no 1D
+// textures, cube-map arrays, multisampled textures to sample, texture views, swizzles or BGRA
+// uploads) refuses what it lacks, except 8-bit BGRA, whose rows are reordered on upload.
+// Block-compressed families the context does not sample, and all of them on a software renderer,
+// are decoded at creation.
 namespace gpu {
 namespace {
 
-std::uint32_t MipSize(std::uint32_t size, std::uint32_t level) { return std::max(1u, size >> level); }
-
-std::uint32_t FullChain(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
-    std::uint32_t largest = std::max({width, height, depth});
-    std::uint32_t levels = 1;
-    while (largest > 1) {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
-
-GLenum NaturalTarget(const TextureDesc& desc) {
+// The texture target of `desc`; 0 when the context has no such textures.
+GLenum NaturalTarget(const TextureDesc& desc, const GlCapabilities& caps) {
     switch (desc.dimension) {
     case TextureDimension::Texture1D:
+        if (!caps.texture1D) {
+            return 0;
+        }
         return desc.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
     case TextureDimension::Texture3D:
         return GL_TEXTURE_3D;
@@ -34,15 +34,43 @@ GLenum NaturalTarget(const TextureDesc& desc) {
         break;
     }
     if (desc.sampleDesc.count > 1) {
+        // Multisampled render targets nobody samples are renderbuffers, which every context has.
+        if ((desc.bindFlags & kBindShaderResource) != 0 && !caps.multisampledTextures) {
+            return 0;
+        }
         return desc.arraySize > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
     }
     if ((desc.miscFlags & kMiscTextureCube) != 0) {
-        return desc.arraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
+        if (desc.arraySize > 6) {
+            return caps.cubeMapArrays ? GL_TEXTURE_CUBE_MAP_ARRAY : 0;
+        }
+        return GL_TEXTURE_CUBE_MAP;
     }
     return desc.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
 }
 
-GLenum ViewTarget(ViewDimension dimension) {
+// The texture target of a view; 0 when the context has no such textures.
+GLenum ViewTarget(ViewDimension dimension, const GlCapabilities& caps) {
+    switch (dimension) {
+    case ViewDimension::Texture1D:
+    case ViewDimension::Texture1DArray:
+        if (!caps.texture1D) {
+            return 0;
+        }
+        break;
+    case ViewDimension::Texture2DMS:
+    case ViewDimension::Texture2DMSArray:
+        if (!caps.multisampledTextures) {
+            return 0;
+        }
+        break;
+    case ViewDimension::TextureCubeArray:
+        if (!caps.cubeMapArrays) {
+            return 0;
+        }
+        break;
+    default: break;
+    }
     switch (dimension) {
     case ViewDimension::Texture1D: return GL_TEXTURE_1D;
     case ViewDimension::Texture1DArray: return GL_TEXTURE_1D_ARRAY;
@@ -82,6 +110,58 @@ std::vector<std::uint8_t> Tighten(const void* data, std::uint32_t rowBytes, std:
     return tight;
 }
 
+bool IsBgra8(const GlTextureFormat& format) {
+    return format.pixelFormat == GL_BGRA && format.pixelType == GL_UNSIGNED_BYTE;
+}
+
+// 8-bit BGRA rows as RGBA, tightly packed, for contexts that take no BGRA uploads.
+std::vector<std::uint8_t> BgraToRgba(const void* data, std::uint32_t width, std::uint32_t pitch, std::uint32_t rows) {
+    std::vector<std::uint8_t> rgba = Tighten(data, width * 4, pitch, rows);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        std::swap(rgba[i], rgba[i + 2]);
+    }
+    return rgba;
+}
+
+bool IsNorm16(GLenum internalFormat) {
+    switch (internalFormat) {
+    case GL_R16:
+    case GL_RG16:
+    case GL_RGBA16:
+    case GL_R16_SNORM:
+    case GL_RG16_SNORM:
+    case GL_RGBA16_SNORM: return true;
+    default: return false;
+    }
+}
+
+// Why the context cannot hold a texture of `format` as the format table describes it; empty
+// when it can.
+std::string Unsupported(const GlTextureFormat& format, const GlCapabilities& caps) {
+    const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (!caps.swizzle && !std::equal(std::begin(identity), std::end(identity), format.swizzle)) {
+        return "it needs a channel swizzle";
+    }
+    if (!caps.bgraUploads && format.pixelFormat == GL_BGRA && !IsBgra8(format)) {
+        return "it is packed in BGRA order";
+    }
+    if (!caps.norm16 && IsNorm16(format.internalFormat)) {
+        return "16-bit normalised formats need EXT_texture_norm16";
+    }
+    return {};
+}
+
+// Whether the context samples the block-compressed family of `format` itself.
+bool SamplesBlocks(const GlCapabilities& caps, Format format) {
+    if (format >= Format::BC1_Typeless && format <= Format::BC3_UNorm_SRGB) {
+        return caps.s3tc;
+    }
+    if (format >= Format::BC4_Typeless && format <= Format::BC5_SNorm) {
+        return caps.rgtc;
+    }
+    return caps.bptc; // BC6H and BC7
+}
+
 // Starts decoding every subresource of a block-compressed texture on the worker threads, when our
 // own decoder takes the format and every subresource is tightly packed; otherwise nothing, and
 // each level is decoded as it is uploaded.
@@ -94,8 +174,8 @@ std::unique_ptr<BlockDecodeQueue> StartDecodes(const TextureDesc& desc, const Su
     for (std::uint32_t slice = 0; slice < desc.arraySize; ++slice) {
         for (std::uint32_t level = 0; level < desc.mipLevels; ++level) {
             const SubresourceData& data = initialData[slice * desc.mipLevels + level];
-            const std::uint32_t width = MipSize(desc.width, level);
-            const std::uint32_t height = MipSize(desc.height, level);
+            const std::uint32_t width = MipExtent(desc.width, level);
+            const std::uint32_t height = MipExtent(desc.height, level);
             const std::uint32_t rowBytes = std::max(1u, (width + 3) / 4) * blockBytes;
             if (data.data == nullptr || (data.rowPitch != 0 && data.rowPitch != rowBytes)) {
                 return nullptr;
@@ -122,25 +202,10 @@ GlTexture::~GlTexture() {
 
 Result GlTexture::Initialise(const SubresourceData* initialData) {
     TextureDesc& d = m_desc;
-    const bool cube = (d.miscFlags & kMiscTextureCube) != 0;
-    if (d.width == 0 || d.height == 0 || d.depth == 0 || d.arraySize == 0 || d.sampleDesc.count == 0) {
+    if (!CompleteTextureDesc(d, initialData != nullptr)) {
         return kInvalidArg;
     }
-    if ((d.dimension == TextureDimension::Texture1D && (d.height != 1 || d.depth != 1)) ||
-        (d.dimension == TextureDimension::Texture2D && d.depth != 1) ||
-        (d.dimension == TextureDimension::Texture3D && d.arraySize != 1) ||
-        (cube && (d.dimension != TextureDimension::Texture2D || d.arraySize % 6 != 0 || d.width != d.height)) ||
-        (d.sampleDesc.count > 1 && (d.dimension != TextureDimension::Texture2D || d.mipLevels > 1 || cube ||
-                                    initialData != nullptr))) {
-        return kInvalidArg;
-    }
-    const std::uint32_t chain = FullChain(d.width, d.height, d.depth);
-    if (d.mipLevels == 0) {
-        d.mipLevels = d.sampleDesc.count > 1 ? 1 : chain;
-    }
-    if (d.mipLevels > chain) {
-        return kInvalidArg;
-    }
+    const GlCapabilities& caps = m_core->Capabilities();
     m_format = TextureFormatOf(d.format);
     if (m_format.internalFormat == 0) {
         return kNotSupported;
@@ -148,9 +213,16 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
     if (m_format.compressed && d.sampleDesc.count > 1) {
         return kInvalidArg;
     }
-    m_decoded = m_format.compressed && m_core->IsSoftwareRenderer() && m_format.decodedInternalFormat != 0;
-    const bool s3tc = d.format >= Format::BC1_Typeless && d.format <= Format::BC3_UNorm_SRGB;
-    if (m_format.compressed && !m_decoded && s3tc && !m_core->HasS3tc()) {
+    const std::string unsupported = Unsupported(m_format, caps);
+    if (!unsupported.empty()) {
+        platform::DebugOutput("graphics: this context cannot hold a texture of format " +
+                              std::to_string(static_cast<unsigned>(d.format)) + ": " + unsupported + "\n");
+        return kNotSupported;
+    }
+    const bool sampled = m_format.compressed && SamplesBlocks(caps, d.format);
+    m_decoded = m_format.compressed && m_format.decodedInternalFormat != 0 && (caps.software || !sampled);
+    // Formats our own decoder lacks are decoded by the driver, which needs to sample them.
+    if (m_format.compressed && (m_decoded ? !CanDecodeBlocks(d.format) && !sampled : !sampled)) {
         return kNotSupported;
     }
     if (m_format.compressed && d.dimension != TextureDimension::Texture2D) {
@@ -158,7 +230,12 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
         return kNotSupported;
     }
     m_internalFormat = m_decoded ? m_format.decodedInternalFormat : m_format.internalFormat;
-    m_target = NaturalTarget(d);
+    m_target = NaturalTarget(d, caps);
+    if (m_target == 0) {
+        platform::DebugOutput("graphics: this context has no 1D textures, cube-map arrays or multisampled textures "
+                              "to sample\n");
+        return kNotSupported;
+    }
     // Decoding starts before the storage is made, so it overlaps the driver's allocation and then
     // each level's upload.
     const std::unique_ptr<BlockDecodeQueue> decodes = m_decoded ? StartDecodes(d, initialData) : nullptr;
@@ -195,7 +272,9 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
             break;
         default: break;
         }
-        glTextureParameteriv(m_name, GL_TEXTURE_SWIZZLE_RGBA, m_format.swizzle);
+        if (caps.swizzle) {
+            glTextureParameteriv(m_name, GL_TEXTURE_SWIZZLE_RGBA, m_format.swizzle);
+        }
     }
     if (glGetError() != GL_NO_ERROR) {
         return kInvalidArg;
@@ -228,9 +307,9 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
     if (data.data == nullptr) {
         return kInvalidArg;
     }
-    const std::uint32_t width = MipSize(m_desc.width, level);
-    const std::uint32_t height = MipSize(m_desc.height, level);
-    const std::uint32_t depth = MipSize(m_desc.depth, level);
+    const std::uint32_t width = MipExtent(m_desc.width, level);
+    const std::uint32_t height = MipExtent(m_desc.height, level);
+    const std::uint32_t depth = MipExtent(m_desc.depth, level);
     const auto glLevel = static_cast<GLint>(level);
     const auto w = static_cast<GLsizei>(width);
     const auto h = static_cast<GLsizei>(height);
@@ -289,7 +368,16 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
         }
         imageHeight = static_cast<GLint>(slicePitch / pitch);
     }
-    if (pitch % texelBytes != 0) {
+    GLenum format = m_format.pixelFormat;
+    if (IsBgra8(m_format) && !m_core->Capabilities().bgraUploads) {
+        if (m_target == GL_TEXTURE_3D) {
+            return kNotSupported;
+        }
+        tight = BgraToRgba(data.data, width, pitch, height);
+        pixels = tight.data();
+        rowLength = 0;
+        format = GL_RGBA;
+    } else if (pitch % texelBytes != 0) {
         if (m_target == GL_TEXTURE_3D) {
             return kInvalidArg;
         }
@@ -298,7 +386,6 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
         rowLength = 0;
     }
     UnpackRows unpack(rowLength, imageHeight);
-    const GLenum format = m_format.pixelFormat;
     const GLenum type = m_format.pixelType;
     switch (m_target) {
     case GL_TEXTURE_1D: glTextureSubImage1D(m_name, glLevel, 0, w, format, type, pixels); break;
@@ -314,8 +401,8 @@ Result GlTexture::Upload(std::uint32_t level, std::uint32_t slice, const Subreso
 
 void GlTexture::UploadDecoded(std::uint32_t level, std::uint32_t slice, const std::uint8_t* texels) {
     const auto glLevel = static_cast<GLint>(level);
-    const auto w = static_cast<GLsizei>(MipSize(m_desc.width, level));
-    const auto h = static_cast<GLsizei>(MipSize(m_desc.height, level));
+    const auto w = static_cast<GLsizei>(MipExtent(m_desc.width, level));
+    const auto h = static_cast<GLsizei>(MipExtent(m_desc.height, level));
     UnpackRows unpack(0, 0);
     if (m_target == GL_TEXTURE_2D) {
         glTextureSubImage2D(m_name, glLevel, 0, 0, w, h, m_format.decodedPixelFormat, m_format.decodedPixelType,
@@ -339,18 +426,30 @@ void GlTexture::Update(std::uint32_t subresource, const Box* box, const void* da
         return;
     }
     // A part of a level: only plain formats, inside the level.
-    const std::uint32_t width = MipSize(m_desc.width, level);
-    const std::uint32_t height = MipSize(m_desc.height, level);
+    const std::uint32_t width = MipExtent(m_desc.width, level);
+    const std::uint32_t height = MipExtent(m_desc.height, level);
     const unsigned texelBytes = TexelBytes(m_desc.format);
     if (m_format.compressed || texelBytes == 0 || box->left >= box->right || box->top >= box->bottom ||
         box->right > width || box->bottom > height || rowPitch % texelBytes != 0 ||
         m_target != GL_TEXTURE_2D) {
         return;
     }
-    UnpackRows unpack(static_cast<GLint>(rowPitch / texelBytes), 0);
+    const std::uint32_t boxWidth = box->right - box->left;
+    const std::uint32_t boxHeight = box->bottom - box->top;
+    std::vector<std::uint8_t> rgba;
+    const void* pixels = data;
+    GLenum format = m_format.pixelFormat;
+    GLint rowLength = static_cast<GLint>(rowPitch / texelBytes);
+    if (IsBgra8(m_format) && !m_core->Capabilities().bgraUploads) {
+        rgba = BgraToRgba(data, boxWidth, rowPitch == 0 ? boxWidth * 4 : rowPitch, boxHeight);
+        pixels = rgba.data();
+        format = GL_RGBA;
+        rowLength = 0;
+    }
+    UnpackRows unpack(rowLength, 0);
     glTextureSubImage2D(m_name, static_cast<GLint>(level), static_cast<GLint>(box->left), static_cast<GLint>(box->top),
-                        static_cast<GLsizei>(box->right - box->left), static_cast<GLsizei>(box->bottom - box->top),
-                        m_format.pixelFormat, m_format.pixelType, data);
+                        static_cast<GLsizei>(boxWidth), static_cast<GLsizei>(boxHeight), format, m_format.pixelType,
+                        pixels);
 }
 
 GlShaderResourceView::GlShaderResourceView(GlCore* core, GlTexture* texture, const ShaderResourceViewDesc& desc)
@@ -378,7 +477,8 @@ Result GlShaderResourceView::Initialise() {
     if (m_desc.mipLevels == ~0u) {
         m_desc.mipLevels = texture.mipLevels - std::min(m_desc.mostDetailedMip, texture.mipLevels);
     }
-    const GLenum target = ViewTarget(m_desc.viewDimension);
+    const GlCapabilities& caps = m_core->Capabilities();
+    const GLenum target = ViewTarget(m_desc.viewDimension, caps);
     std::uint32_t layers = 1;
     std::uint32_t firstLayer = m_desc.firstArraySlice;
     switch (m_desc.viewDimension) {
@@ -388,6 +488,11 @@ Result GlShaderResourceView::Initialise() {
     case ViewDimension::TextureCube: layers = 6; break;
     case ViewDimension::TextureCubeArray: layers = 6 * m_desc.arraySize; break;
     default: break;
+    }
+    if (target == 0 && m_desc.viewDimension != ViewDimension::Unknown) {
+        platform::DebugOutput("graphics: this context has no textures of view dimension " +
+                              std::to_string(static_cast<unsigned>(m_desc.viewDimension)) + " to sample\n");
+        return kNotSupported;
     }
     if (target == 0 || m_desc.mipLevels == 0 || m_desc.mostDetailedMip + m_desc.mipLevels > texture.mipLevels ||
         layers == 0 || firstLayer + layers > texture.arraySize) {
@@ -404,6 +509,11 @@ Result GlShaderResourceView::Initialise() {
     if (whole) {
         return kOk;
     }
+    if (!caps.textureViews) {
+        platform::DebugOutput("graphics: this context has no texture views; a view must show the whole texture in "
+                              "its own format\n");
+        return kNotSupported;
+    }
     m_core->MakeCurrent();
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -413,7 +523,9 @@ Result GlShaderResourceView::Initialise() {
     if (glGetError() != GL_NO_ERROR) {
         return kInvalidArg;
     }
-    glTextureParameteriv(m_view, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    if (caps.swizzle) {
+        glTextureParameteriv(m_view, GL_TEXTURE_SWIZZLE_RGBA, format.swizzle);
+    }
     return kOk;
 }
 

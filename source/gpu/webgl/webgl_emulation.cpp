@@ -1,19 +1,59 @@
+#define GPU_WEBGL_EMULATION 1
 #include "gpu/webgl/webgl_gl_api.h"
 #include "gpu/webgl/webgl_vertex_arrays.h"
 
 #include "platform/console.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 // OpenGL 4.5's direct state access on WebGL 2's bind-to-edit model. Each emulated call binds what
 // it edits and puts back what was bound before, so the caller's record of OpenGL's bindings stays
-// true. The records below are per context; the backend uses one context at a time.
+// true. What was bound comes from this layer's own record, which every binding call of the backend
+// goes through (webgl_gl_api.h), never from glGet*: in the browser each of those waits for the
+// GPU process. The records are per context; the backend uses one context at a time.
 namespace {
 
 using gpu::webgl::AttributePointer;
+using gpu::webgl::AttributePointers;
+using gpu::webgl::kMaxVertexAttributes;
+using gpu::webgl::kMaxVertexBindings;
 using gpu::webgl::VertexArrayRecord;
+
+constexpr GLuint kMaxUnits = 64;
+// The texture targets WebGL 2 has, each a binding of its own on every unit.
+constexpr GLenum kTargets[] = {GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY};
+constexpr int kTargetCount = 4;
+
+int TargetIndex(GLenum target) {
+    for (int i = 0; i < kTargetCount; ++i) {
+        if (kTargets[i] == target) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// What is bound, as the backend's calls left it.
+struct Bindings {
+    GLuint drawFramebuffer = 0;
+    GLuint readFramebuffer = 0;
+    GLuint vertexArray = 0;
+    VertexArrayRecord* vertexArrayRecord = nullptr;
+    GLuint arrayBuffer = 0;
+    GLuint copyWriteBuffer = 0;
+    GLuint activeUnit = 0;
+    GLuint unitTextures[kMaxUnits][kTargetCount] = {};
+    GLuint scratchVertexArray = 0;
+};
+
+Bindings& Bound() {
+    static Bindings bindings;
+    return bindings;
+}
 
 std::unordered_map<GLuint, GLenum>& TextureTargets() {
     static std::unordered_map<GLuint, GLenum> targets;
@@ -25,10 +65,10 @@ std::unordered_map<GLuint, VertexArrayRecord>& VertexArrays() {
     return records;
 }
 
-GLuint Bound(GLenum binding) {
-    GLint name = 0;
-    glGetIntegerv(binding, &name);
-    return static_cast<GLuint>(name);
+// Buffers that hold indices: WebGL lets them be bound to the element-array binding only.
+std::unordered_set<GLuint>& ElementBuffers() {
+    static std::unordered_set<GLuint> buffers;
+    return buffers;
 }
 
 GLenum TargetOf(GLuint texture) {
@@ -36,12 +76,24 @@ GLenum TargetOf(GLuint texture) {
     return found != TextureTargets().end() ? found->second : GL_TEXTURE_2D;
 }
 
-GLenum BindingQueryOf(GLenum target) {
-    switch (target) {
-    case GL_TEXTURE_3D: return GL_TEXTURE_BINDING_3D;
-    case GL_TEXTURE_CUBE_MAP: return GL_TEXTURE_BINDING_CUBE_MAP;
-    case GL_TEXTURE_2D_ARRAY: return GL_TEXTURE_BINDING_2D_ARRAY;
-    default: return GL_TEXTURE_BINDING_2D;
+VertexArrayRecord* RecordOf(GLuint vertexArray) {
+    const auto found = VertexArrays().find(vertexArray);
+    return found != VertexArrays().end() ? &found->second : nullptr;
+}
+
+void BindVertexArrayRecorded(GLuint vertexArray) {
+    Bindings& bound = Bound();
+    if (bound.vertexArray != vertexArray) {
+        glBindVertexArray(vertexArray);
+        bound.vertexArray = vertexArray;
+        bound.vertexArrayRecord = RecordOf(vertexArray);
+    }
+}
+
+void ActivateUnit(GLuint unit) {
+    if (Bound().activeUnit != unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        Bound().activeUnit = unit;
     }
 }
 
@@ -50,7 +102,7 @@ class FramebufferScope {
 public:
     FramebufferScope(GLenum target, GLuint framebuffer)
         : m_target(target),
-          m_previous(Bound(target == GL_READ_FRAMEBUFFER ? GL_READ_FRAMEBUFFER_BINDING : GL_DRAW_FRAMEBUFFER_BINDING)),
+          m_previous(target == GL_READ_FRAMEBUFFER ? Bound().readFramebuffer : Bound().drawFramebuffer),
           m_framebuffer(framebuffer) {
         if (m_previous != m_framebuffer) {
             glBindFramebuffer(m_target, m_framebuffer);
@@ -73,8 +125,7 @@ private:
 // Binds a vertex array for the lifetime of the scope.
 class VertexArrayScope {
 public:
-    explicit VertexArrayScope(GLuint vertexArray)
-        : m_previous(Bound(GL_VERTEX_ARRAY_BINDING)), m_vertexArray(vertexArray) {
+    explicit VertexArrayScope(GLuint vertexArray) : m_previous(Bound().vertexArray), m_vertexArray(vertexArray) {
         if (m_previous != m_vertexArray) {
             glBindVertexArray(m_vertexArray);
         }
@@ -92,23 +143,108 @@ private:
     GLuint m_vertexArray;
 };
 
-// Sets the pointers on the bound vertex array.
-void ApplyPointers(const std::vector<AttributePointer>& pointers) {
-    for (const AttributePointer& pointer : pointers) {
-        if (!pointer.enabled) {
-            glDisableVertexAttribArray(pointer.location);
+// Binds a texture to its target on the active unit for the lifetime of the scope.
+class TextureScope {
+public:
+    explicit TextureScope(GLuint texture)
+        : m_target(TargetOf(texture)),
+          m_previous(Bound().unitTextures[Bound().activeUnit % kMaxUnits][TargetIndex(m_target)]),
+          m_texture(texture) {
+        if (m_previous != m_texture) {
+            glBindTexture(m_target, m_texture);
+        }
+    }
+    ~TextureScope() {
+        if (m_previous != m_texture) {
+            glBindTexture(m_target, m_previous);
+        }
+    }
+    TextureScope(const TextureScope&) = delete;
+    TextureScope& operator=(const TextureScope&) = delete;
+    GLenum Target() const { return m_target; }
+
+private:
+    GLenum m_target;
+    GLuint m_previous;
+    GLuint m_texture;
+};
+
+// Binds a buffer where its data is written, for the lifetime of the scope: index buffers through
+// the element-array binding of a vertex array kept for this, all others through the copy-write
+// binding, which nothing else uses.
+class BufferWriteScope {
+public:
+    explicit BufferWriteScope(GLuint buffer) : m_indices(ElementBuffers().count(buffer) != 0) {
+        if (m_indices) {
+            Bindings& bound = Bound();
+            if (bound.scratchVertexArray == 0) {
+                glGenVertexArrays(1, &bound.scratchVertexArray);
+            }
+            glBindVertexArray(bound.scratchVertexArray);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+        } else if (Bound().copyWriteBuffer != buffer) {
+            glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+            Bound().copyWriteBuffer = buffer;
+        }
+    }
+    ~BufferWriteScope() {
+        if (m_indices) {
+            glBindVertexArray(Bound().vertexArray);
+        }
+    }
+    BufferWriteScope(const BufferWriteScope&) = delete;
+    BufferWriteScope& operator=(const BufferWriteScope&) = delete;
+    GLenum Target() const { return m_indices ? GL_ELEMENT_ARRAY_BUFFER : GL_COPY_WRITE_BUFFER; }
+
+private:
+    bool m_indices;
+};
+
+// Sets the pointers of the bound vertex array that read otherwise than `record` says they should
+// for `baseVertex`; nothing when the record and base vertex are those of the last draw.
+void ApplyPointers(VertexArrayRecord& record, std::int32_t baseVertex) {
+    if (!record.changed && record.appliedBaseVertex == baseVertex) {
+        return;
+    }
+    static AttributePointers want;
+    gpu::webgl::PointersOf(record, baseVertex, want);
+    for (GLuint location = 0; location < kMaxVertexAttributes; ++location) {
+        const AttributePointer& pointer = want[location];
+        AttributePointer& have = record.applied[location];
+        if (!gpu::webgl::ReadsDifferently(pointer, have)) {
             continue;
         }
-        glBindBuffer(GL_ARRAY_BUFFER, pointer.buffer);
+        if (!pointer.enabled) {
+            glDisableVertexAttribArray(location);
+            have.enabled = false;
+            continue;
+        }
+        if (Bound().arrayBuffer != pointer.buffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, pointer.buffer);
+            Bound().arrayBuffer = pointer.buffer;
+        }
         const auto* offset = reinterpret_cast<const void*>(static_cast<std::intptr_t>(pointer.offset));
         if (pointer.integer) {
-            glVertexAttribIPointer(pointer.location, pointer.size, pointer.type, pointer.stride, offset);
+            glVertexAttribIPointer(location, pointer.size, pointer.type, pointer.stride, offset);
         } else {
-            glVertexAttribPointer(pointer.location, pointer.size, pointer.type, pointer.normalized ? GL_TRUE : GL_FALSE,
+            glVertexAttribPointer(location, pointer.size, pointer.type, pointer.normalized ? GL_TRUE : GL_FALSE,
                                   pointer.stride, offset);
         }
-        glVertexAttribDivisor(pointer.location, pointer.divisor);
-        glEnableVertexAttribArray(pointer.location);
+        if (pointer.divisor != have.divisor) {
+            glVertexAttribDivisor(location, pointer.divisor);
+        }
+        if (!have.enabled) {
+            glEnableVertexAttribArray(location);
+        }
+        have = pointer;
+    }
+    record.appliedBaseVertex = baseVertex;
+    record.changed = false;
+}
+
+void ApplyBoundPointers(std::int32_t baseVertex) {
+    if (VertexArrayRecord* record = Bound().vertexArrayRecord) {
+        ApplyPointers(*record, baseVertex);
     }
 }
 
@@ -119,7 +255,107 @@ void ReportOnce(bool& reported, const char* message) {
     }
 }
 
+void ReportMissing(const char* call) {
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        platform::DebugOutput(std::string("graphics: WebGL 2 has no ") + call + "; nothing done\n");
+    }
+}
+
 } // namespace
+
+void webglBindFramebuffer(GLenum target, GLuint framebuffer) {
+    Bindings& bound = Bound();
+    glBindFramebuffer(target, framebuffer);
+    if (target != GL_READ_FRAMEBUFFER) {
+        bound.drawFramebuffer = framebuffer;
+    }
+    if (target != GL_DRAW_FRAMEBUFFER) {
+        bound.readFramebuffer = framebuffer;
+    }
+}
+
+void webglBindVertexArray(GLuint vertexArray) { BindVertexArrayRecorded(vertexArray); }
+
+void webglDeleteFramebuffers(GLsizei n, const GLuint* framebuffers) {
+    Bindings& bound = Bound();
+    for (GLsizei i = 0; i < n; ++i) {
+        // Deleting a bound framebuffer binds the default one in its place.
+        if (framebuffers[i] != 0 && bound.drawFramebuffer == framebuffers[i]) {
+            bound.drawFramebuffer = 0;
+        }
+        if (framebuffers[i] != 0 && bound.readFramebuffer == framebuffers[i]) {
+            bound.readFramebuffer = 0;
+        }
+    }
+    glDeleteFramebuffers(n, framebuffers);
+}
+
+void webglDeleteVertexArrays(GLsizei n, const GLuint* arrays) {
+    Bindings& bound = Bound();
+    for (GLsizei i = 0; i < n; ++i) {
+        if (arrays[i] != 0 && bound.vertexArray == arrays[i]) {
+            bound.vertexArray = 0;
+            bound.vertexArrayRecord = nullptr;
+        }
+        VertexArrays().erase(arrays[i]);
+    }
+    glDeleteVertexArrays(n, arrays);
+}
+
+void webglDeleteTextures(GLsizei n, const GLuint* textures) {
+    Bindings& bound = Bound();
+    for (GLsizei i = 0; i < n; ++i) {
+        // Deleting a texture unbinds it from every unit.
+        for (auto& unit : bound.unitTextures) {
+            for (GLuint& name : unit) {
+                if (name == textures[i]) {
+                    name = 0;
+                }
+            }
+        }
+        TextureTargets().erase(textures[i]);
+    }
+    glDeleteTextures(n, textures);
+}
+
+void webglDeleteBuffers(GLsizei n, const GLuint* buffers) {
+    Bindings& bound = Bound();
+    for (GLsizei i = 0; i < n; ++i) {
+        if (buffers[i] != 0 && bound.arrayBuffer == buffers[i]) {
+            bound.arrayBuffer = 0;
+        }
+        if (buffers[i] != 0 && bound.copyWriteBuffer == buffers[i]) {
+            bound.copyWriteBuffer = 0;
+        }
+        ElementBuffers().erase(buffers[i]);
+        // Vertex arrays drop a deleted buffer from their bindings; their records are told so that
+        // a later buffer of the same name is bound again.
+        for (auto& [name, record] : VertexArrays()) {
+            for (auto& binding : record.bindings) {
+                if (binding.buffer == buffers[i]) {
+                    binding.buffer = 0;
+                    record.changed = true;
+                }
+            }
+            for (AttributePointer& applied : record.applied) {
+                if (applied.buffer == buffers[i]) {
+                    applied.buffer = 0;
+                }
+            }
+            if (record.elementBuffer == buffers[i]) {
+                record.elementBuffer = 0;
+            }
+        }
+    }
+    glDeleteBuffers(n, buffers);
+}
+
+void webglDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ApplyBoundPointers(0);
+    glDrawArrays(mode, first, count);
+}
 
 void glCreateBuffers(GLsizei n, GLuint* buffers) { glGenBuffers(n, buffers); }
 
@@ -139,7 +375,21 @@ void glCreateVertexArrays(GLsizei n, GLuint* arrays) {
     for (GLsizei i = 0; i < n; ++i) {
         VertexArrays()[arrays[i]] = VertexArrayRecord{};
     }
+    // A new record may have been made where the bound one was: find it again.
+    Bound().vertexArrayRecord = RecordOf(Bound().vertexArray);
 }
+
+void glNamedBufferData(GLuint buffer, GLsizeiptr size, const void* data, GLenum usage) {
+    BufferWriteScope scope(buffer);
+    glBufferData(scope.Target(), size, data, usage);
+}
+
+void glNamedBufferSubData(GLuint buffer, GLintptr offset, GLsizeiptr size, const void* data) {
+    BufferWriteScope scope(buffer);
+    glBufferSubData(scope.Target(), offset, size, data);
+}
+
+void glInvalidateBufferData(GLuint) {}
 
 void glNamedFramebufferTexture(GLuint framebuffer, GLenum attachment, GLuint texture, GLint level) {
     FramebufferScope scope(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -191,36 +441,99 @@ void glBlitNamedFramebuffer(GLuint read, GLuint draw, GLint srcX0, GLint srcY0, 
 
 void glBindTextureUnit(GLuint unit, GLuint texture) {
     // A unit holds one texture per target; OpenGL 4.5 replaces or clears them all at once.
-    static GLenum unitTargets[64] = {};
-    glActiveTexture(GL_TEXTURE0 + unit);
-    GLenum& had = unitTargets[unit % 64];
-    const GLenum target = texture != 0 ? TargetOf(texture) : had;
-    if (had != 0 && had != target) {
-        glBindTexture(had, 0);
+    ActivateUnit(unit);
+    GLuint* held = Bound().unitTextures[unit % kMaxUnits];
+    const int kept = texture != 0 ? TargetIndex(TargetOf(texture)) : -1;
+    for (int i = 0; i < kTargetCount; ++i) {
+        const GLuint want = i == kept ? texture : 0;
+        if (held[i] != want) {
+            glBindTexture(kTargets[i], want);
+            held[i] = want;
+        }
     }
-    if (target != 0) {
-        glBindTexture(target, texture);
-    }
-    had = texture != 0 ? target : 0;
 }
 
 void glGenerateTextureMipmap(GLuint texture) {
-    const GLenum target = TargetOf(texture);
-    const GLuint previous = Bound(BindingQueryOf(target));
-    glBindTexture(target, texture);
-    glGenerateMipmap(target);
-    glBindTexture(target, previous);
+    TextureScope scope(texture);
+    glGenerateMipmap(scope.Target());
+}
+
+void glTextureStorage2D(GLuint texture, GLsizei levels, GLenum internalFormat, GLsizei width, GLsizei height) {
+    TextureScope scope(texture);
+    glTexStorage2D(scope.Target(), levels, internalFormat, width, height);
+}
+
+void glTextureStorage3D(GLuint texture, GLsizei levels, GLenum internalFormat, GLsizei width, GLsizei height,
+                        GLsizei depth) {
+    TextureScope scope(texture);
+    glTexStorage3D(scope.Target(), levels, internalFormat, width, height, depth);
+}
+
+void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                         GLenum type, const void* pixels) {
+    TextureScope scope(texture);
+    glTexSubImage2D(scope.Target(), level, x, y, width, height, format, type, pixels);
+}
+
+void glTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
+                         GLsizei depth, GLenum format, GLenum type, const void* pixels) {
+    TextureScope scope(texture);
+    if (scope.Target() == GL_TEXTURE_CUBE_MAP) {
+        // Faces are images of their own in WebGL 2; the layer writes one at a time.
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(z), level, x, y, width, height, format,
+                        type, pixels);
+    } else {
+        glTexSubImage3D(scope.Target(), level, x, y, z, width, height, depth, format, type, pixels);
+    }
+}
+
+void glCompressedTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                   GLenum format, GLsizei size, const void* data) {
+    TextureScope scope(texture);
+    glCompressedTexSubImage2D(scope.Target(), level, x, y, width, height, format, size, data);
+}
+
+void glCompressedTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                                   GLsizei height, GLsizei depth, GLenum format, GLsizei size, const void* data) {
+    TextureScope scope(texture);
+    if (scope.Target() == GL_TEXTURE_CUBE_MAP) {
+        glCompressedTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(z), level, x, y, width, height,
+                                  format, size, data);
+    } else {
+        glCompressedTexSubImage3D(scope.Target(), level, x, y, z, width, height, depth, format, size, data);
+    }
+}
+
+void glNamedRenderbufferStorageMultisample(GLuint renderbuffer, GLsizei samples, GLenum internalFormat,
+                                           GLsizei width, GLsizei height) {
+    // Nothing else binds renderbuffers: the binding is left as it is.
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
+}
+
+void glTextureStorage1D(GLuint, GLsizei, GLenum, GLsizei) { ReportMissing("1D textures"); }
+void glTextureStorage2DMultisample(GLuint, GLsizei, GLenum, GLsizei, GLsizei, GLboolean) {
+    ReportMissing("multisampled textures");
+}
+void glTextureSubImage1D(GLuint, GLint, GLint, GLsizei, GLenum, GLenum, const void*) { ReportMissing("1D textures"); }
+void glTextureParameteriv(GLuint, GLenum, const GLint*) { ReportMissing("texture swizzles"); }
+void glTextureView(GLuint, GLenum, GLuint, GLenum, GLuint, GLuint, GLuint, GLuint) { ReportMissing("texture views"); }
+void glGetTextureImage(GLuint, GLint, GLenum, GLenum, GLsizei, void*) {
+    ReportMissing("reading a texture's image back");
 }
 
 void glEnableVertexArrayAttrib(GLuint vertexArray, GLuint index) {
-    if (index < gpu::webgl::kMaxVertexAttributes) {
-        VertexArrays()[vertexArray].attributes[index].enabled = true;
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record != nullptr && index < kMaxVertexAttributes) {
+        record->attributes[index].enabled = true;
+        record->changed = true;
     }
 }
 
 void glVertexArrayAttribFormat(GLuint vertexArray, GLuint index, GLint size, GLenum type, GLboolean normalized,
                                GLuint relativeOffset) {
-    if (index >= gpu::webgl::kMaxVertexAttributes) {
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record == nullptr || index >= kMaxVertexAttributes) {
         return;
     }
     if (size < 1 || size > 4) {
@@ -228,69 +541,84 @@ void glVertexArrayAttribFormat(GLuint vertexArray, GLuint index, GLint size, GLe
         ReportOnce(reported, "graphics: WebGL 2 reads vertex attributes of 1 to 4 components in RGBA order; "
                              "BGRA vertex data is not read\n");
     }
-    auto& attribute = VertexArrays()[vertexArray].attributes[index];
+    auto& attribute = record->attributes[index];
     attribute.size = size;
     attribute.type = type;
     attribute.normalized = normalized == GL_TRUE;
     attribute.integer = false;
     attribute.relativeOffset = relativeOffset;
+    record->changed = true;
 }
 
 void glVertexArrayAttribIFormat(GLuint vertexArray, GLuint index, GLint size, GLenum type, GLuint relativeOffset) {
-    if (index >= gpu::webgl::kMaxVertexAttributes) {
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record == nullptr || index >= kMaxVertexAttributes) {
         return;
     }
-    auto& attribute = VertexArrays()[vertexArray].attributes[index];
+    auto& attribute = record->attributes[index];
     attribute.size = size;
     attribute.type = type;
     attribute.normalized = false;
     attribute.integer = true;
     attribute.relativeOffset = relativeOffset;
+    record->changed = true;
 }
 
 void glVertexArrayAttribBinding(GLuint vertexArray, GLuint index, GLuint binding) {
-    if (index < gpu::webgl::kMaxVertexAttributes) {
-        VertexArrays()[vertexArray].attributes[index].binding = binding;
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record != nullptr && index < kMaxVertexAttributes) {
+        record->attributes[index].binding = binding;
+        record->changed = true;
     }
 }
 
 void glVertexArrayBindingDivisor(GLuint vertexArray, GLuint binding, GLuint divisor) {
-    if (binding < gpu::webgl::kMaxVertexBindings) {
-        VertexArrays()[vertexArray].bindings[binding].divisor = divisor;
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record != nullptr && binding < kMaxVertexBindings) {
+        record->bindings[binding].divisor = divisor;
+        record->changed = true;
     }
 }
 
+// Only recorded: the pointers are set before the next draw that reads this vertex array, and
+// only those that changed.
 void glVertexArrayVertexBuffer(GLuint vertexArray, GLuint binding, GLuint buffer, GLintptr offset, GLsizei stride) {
-    if (binding >= gpu::webgl::kMaxVertexBindings) {
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (record == nullptr || binding >= kMaxVertexBindings) {
         return;
     }
-    VertexArrayRecord& record = VertexArrays()[vertexArray];
-    auto& slot = record.bindings[binding];
-    slot.buffer = buffer;
-    slot.offset = offset;
-    slot.stride = stride;
-    VertexArrayScope scope(vertexArray);
-    ApplyPointers(gpu::webgl::AttributePointers(record, binding, 0));
+    auto& slot = record->bindings[binding];
+    if (slot.buffer != buffer || slot.offset != offset || slot.stride != stride) {
+        slot.buffer = buffer;
+        slot.offset = offset;
+        slot.stride = stride;
+        record->changed = true;
+    }
 }
 
 void glVertexArrayElementBuffer(GLuint vertexArray, GLuint buffer) {
+    VertexArrayRecord* record = RecordOf(vertexArray);
+    if (buffer != 0 && ElementBuffers().count(buffer) == 0) {
+        ElementBuffers().insert(buffer);
+    }
+    if (record != nullptr && record->elementBuffer == buffer) {
+        return;
+    }
     VertexArrayScope scope(vertexArray);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (record != nullptr) {
+        record->elementBuffer = buffer;
+    }
 }
 
 void glDrawElementsBaseVertex(GLenum mode, GLsizei count, GLenum type, const void* indices, GLint baseVertex) {
-    if (baseVertex == 0) {
-        glDrawElements(mode, count, type, indices);
-        return;
+    // Pointers moved on for one base vertex stay so for the next draw with the same one (the
+    // ships that share a model): they are set again only when the base vertex changes.
+    VertexArrayRecord* record = Bound().vertexArrayRecord;
+    if (record != nullptr) {
+        ApplyPointers(*record, gpu::webgl::ReadsPerVertexData(*record) ? baseVertex : record->appliedBaseVertex);
     }
-    const auto found = VertexArrays().find(Bound(GL_VERTEX_ARRAY_BINDING));
-    if (found == VertexArrays().end() || !gpu::webgl::ReadsPerVertexData(found->second)) {
-        glDrawElements(mode, count, type, indices);
-        return;
-    }
-    ApplyPointers(gpu::webgl::AttributePointers(found->second, gpu::webgl::kAllBindings, baseVertex));
     glDrawElements(mode, count, type, indices);
-    ApplyPointers(gpu::webgl::AttributePointers(found->second, gpu::webgl::kAllBindings, 0));
 }
 
 void glViewportIndexedf(GLuint index, GLfloat x, GLfloat y, GLfloat width, GLfloat height) {

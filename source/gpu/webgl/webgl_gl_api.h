@@ -49,6 +49,32 @@
 #define GL_TEXTURE_2D_MULTISAMPLE_ARRAY 0x9102
 #define GL_TEXTURE_CUBE_MAP_ARRAY 0x9009
 
+// Texture, sampler and buffer parameters of desktop OpenGL; the backend asks the context's
+// capabilities before it sets them.
+#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46
+#define GL_TEXTURE_LOD_BIAS 0x8501
+#define GL_TEXTURE_BORDER_COLOR 0x1004
+
+// Bindings go through the bind-and-restore layer, which keeps the record of what is bound that its
+// emulated calls restore from (WebGL answers glGet* with a round trip through the browser), and
+// which sets vertex attribute pointers before the draws that read them.
+void webglBindFramebuffer(GLenum target, GLuint framebuffer);
+void webglBindVertexArray(GLuint vertexArray);
+void webglDeleteFramebuffers(GLsizei n, const GLuint* framebuffers);
+void webglDeleteVertexArrays(GLsizei n, const GLuint* arrays);
+void webglDeleteTextures(GLsizei n, const GLuint* textures);
+void webglDeleteBuffers(GLsizei n, const GLuint* buffers);
+void webglDrawArrays(GLenum mode, GLint first, GLsizei count);
+#ifndef GPU_WEBGL_EMULATION
+#define glBindFramebuffer webglBindFramebuffer
+#define glBindVertexArray webglBindVertexArray
+#define glDeleteFramebuffers webglDeleteFramebuffers
+#define glDeleteVertexArrays webglDeleteVertexArrays
+#define glDeleteTextures webglDeleteTextures
+#define glDeleteBuffers webglDeleteBuffers
+#define glDrawArrays webglDrawArrays
+#endif
+
 // Creation of named objects.
 void glCreateBuffers(GLsizei n, GLuint* buffers);
 void glCreateTextures(GLenum target, GLsizei n, GLuint* textures);
@@ -56,6 +82,11 @@ void glCreateFramebuffers(GLsizei n, GLuint* framebuffers);
 void glCreateRenderbuffers(GLsizei n, GLuint* renderbuffers);
 void glCreateSamplers(GLsizei n, GLuint* samplers);
 void glCreateVertexArrays(GLsizei n, GLuint* arrays);
+
+// Buffers by name.
+void glNamedBufferData(GLuint buffer, GLsizeiptr size, const void* data, GLenum usage);
+void glNamedBufferSubData(GLuint buffer, GLintptr offset, GLsizeiptr size, const void* data);
+void glInvalidateBufferData(GLuint buffer);
 
 // Framebuffers by name. Attachments of textures are to level `level` of a 2D texture.
 void glNamedFramebufferTexture(GLuint framebuffer, GLenum attachment, GLuint texture, GLint level);
@@ -69,9 +100,35 @@ void glClearNamedFramebufferfi(GLuint framebuffer, GLenum buffer, GLint drawBuff
 void glBlitNamedFramebuffer(GLuint read, GLuint draw, GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1,
                             GLint dstX0, GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
 
-// Textures by name.
+// Textures and renderbuffers by name. Cube-map faces are the depth coordinate of the 3D calls, as
+// in OpenGL 4.5.
 void glBindTextureUnit(GLuint unit, GLuint texture);
 void glGenerateTextureMipmap(GLuint texture);
+void glTextureStorage2D(GLuint texture, GLsizei levels, GLenum internalFormat, GLsizei width, GLsizei height);
+void glTextureStorage3D(GLuint texture, GLsizei levels, GLenum internalFormat, GLsizei width, GLsizei height,
+                        GLsizei depth);
+void glTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height, GLenum format,
+                         GLenum type, const void* pixels);
+void glTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width, GLsizei height,
+                         GLsizei depth, GLenum format, GLenum type, const void* pixels);
+void glCompressedTextureSubImage2D(GLuint texture, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                   GLenum format, GLsizei size, const void* data);
+void glCompressedTextureSubImage3D(GLuint texture, GLint level, GLint x, GLint y, GLint z, GLsizei width,
+                                   GLsizei height, GLsizei depth, GLenum format, GLsizei size, const void* data);
+void glNamedRenderbufferStorageMultisample(GLuint renderbuffer, GLsizei samples, GLenum internalFormat,
+                                           GLsizei width, GLsizei height);
+
+// What WebGL 2 has no counterpart of. The backend does not call these where the context's
+// capabilities say so; they are here for the code that is shared, and report a call once.
+void glTextureStorage1D(GLuint texture, GLsizei levels, GLenum internalFormat, GLsizei width);
+void glTextureStorage2DMultisample(GLuint texture, GLsizei samples, GLenum internalFormat, GLsizei width,
+                                   GLsizei height, GLboolean fixedSampleLocations);
+void glTextureSubImage1D(GLuint texture, GLint level, GLint x, GLsizei width, GLenum format, GLenum type,
+                         const void* pixels);
+void glTextureParameteriv(GLuint texture, GLenum name, const GLint* values);
+void glTextureView(GLuint texture, GLenum target, GLuint original, GLenum internalFormat, GLuint minLevel,
+                   GLuint levels, GLuint minLayer, GLuint layers);
+void glGetTextureImage(GLuint texture, GLint level, GLenum format, GLenum type, GLsizei size, void* pixels);
 
 // Vertex arrays by name, with attribute formats kept apart from the buffers they read (see
 // webgl_vertex_arrays.h for how they become vertex attribute pointers).
