@@ -40,6 +40,12 @@ mergeInto(LibraryManager.library, {
     stopWatching: null,
     playing: null,
     recording: null,
+    // performance.now() of the last pump.
+    lastPump: 0,
+    // The context's playhead when it was last seen to move, when (performance.now()), and by how much.
+    seenTime: 0,
+    seenAt: 0,
+    seenStep: 0,
     // Frames filled so far, and for the periods still scheduled or just played: where each starts
     // on the context's timeline and how many frames were filled before it.
     filled: 0,
@@ -51,17 +57,20 @@ mergeInto(LibraryManager.library, {
       var playhead = Math.floor(output.context.currentTime * output.rate);
       // Late (the start, or a stall longer than what was scheduled): start again one period
       // ahead of the playhead, since a period scheduled in the past would play over its successor.
-      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. The
-      // picture went on over the stall, so the music goes on where it would be had it played: what
-      // was not played in time is skipped, not played late (a picture ahead of its music by the
-      // stall, for good).
+      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. When
+      // the page itself stalled (no pump for longer than what was scheduled), the picture's clock
+      // went on over the stall, so the music goes on where it would be had it played: what was not
+      // played in time is skipped, not played late (a picture ahead of its music by the stall, for
+      // good). A shorter lateness is the output's own, and the clock leans over it.
+      var now = performance.now();
       if (output.nextFrame < playhead + output.frames) {
         if (output.nextFrame > 0) {
           Module.audioGaps = (Module.audioGaps || 0) + 1;
-          output.skip(playhead + output.frames - output.nextFrame);
+          if (now - output.lastPump > output.ahead * 1000) output.skip(playhead + output.frames - output.nextFrame);
         }
         output.nextFrame = playhead + output.frames;
       }
+      output.lastPump = now;
       var until = playhead + Math.ceil(output.ahead * output.rate);
       while (output.nextFrame < until) output.schedule();
     },
@@ -247,6 +256,10 @@ mergeInto(LibraryManager.library, {
     output.recording = null;
     output.filled = 0;
     output.periods = [];
+    output.seenTime = 0;
+    output.seenAt = 0;
+    output.seenStep = 0;
+    output.lastPump = performance.now();
     if (Module.recordAudio) {
       if (!Module.recordedAudio) Module.recordedAudio = [];
       output.recording = Module.recordedAudio;
@@ -283,13 +296,24 @@ mergeInto(LibraryManager.library, {
 
   // How many of the filled frames have been heard: the context's playhead, less the latency of the
   // output after it (outputLatency where the browser gives it, else baseLatency, else none), placed
-  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence.
+  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence. The
+  // playhead moves in steps of what the browser renders at once (tens of milliseconds in some); from
+  // the moment it was last seen to move it is taken to run on with the wall clock, for at most that
+  // step, so that the count moves smoothly.
   web_audio_frames_heard__deps: ['$WebAudioOutput'],
   web_audio_frames_heard: function() {
     var output = WebAudioOutput;
     if (!output.context || output.periods.length == 0) return 0;
-    var latency = output.context.outputLatency || output.context.baseLatency || 0;
-    var playhead = (output.context.currentTime - latency) * output.rate;
+    var context = output.context;
+    var now = performance.now();
+    if (context.currentTime !== output.seenTime) {
+      output.seenStep = Math.max(0, context.currentTime - output.seenTime);
+      output.seenTime = context.currentTime;
+      output.seenAt = now;
+    }
+    var since = context.state === 'running' ? Math.min((now - output.seenAt) / 1000, output.seenStep) : 0;
+    var heardTime = output.seenTime + since - (context.outputLatency || context.baseLatency || 0);
+    var playhead = heardTime * output.rate;
     var periods = output.periods;
     for (var i = periods.length - 1; i >= 0; --i) {
       if (periods[i].at <= playhead) {
