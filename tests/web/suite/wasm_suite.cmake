@@ -22,6 +22,13 @@ add_custom_command(OUTPUT ${DEMO_SUITE_OUTPUT_DIR}/suite.html
     VERBATIM)
 add_custom_target(web_suite_page ALL DEPENDS ${DEMO_SUITE_OUTPUT_DIR}/suite.html)
 
+# The test programs are linked as the demo is, except that Asyncify instruments every path: the
+# demo's list of what never waits names the demo's own call paths (the browser tests of the page
+# hold it to them), and a test program links a different part of the code, reached from the
+# test framework's own calls.
+set(DEMO_SUITE_LINK_OPTIONS ${DEMO_WEB_LINK_OPTIONS})
+list(FILTER DEMO_SUITE_LINK_OPTIONS EXCLUDE REGEX "^-sASYNCIFY_REMOVE=")
+
 # demo_add_browser_test(<name> SOURCES <files...> [LIBS <libs...>] [FILES <source=path in module>...])
 # One test program, linked like the demo (Asyncify for the present's wait on the browser, WebGL 2),
 # with a main of its own that tells the page how the run ended. FILES are preloaded into the
@@ -34,8 +41,8 @@ function(demo_add_browser_test name)
     target_compile_options(${name} PRIVATE ${DEMO_WARNINGS})
     target_include_directories(${name} PRIVATE ${DEMO_TESTS_DIR})
     target_link_libraries(${name} PRIVATE demo_core ${ARG_LIBS} gtest gmock)
-    target_link_options(${name} PRIVATE ${DEMO_WEB_LINK_OPTIONS} -sEXPORTED_RUNTIME_METHODS=FS)
-    set(depends ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js ${CMAKE_SOURCE_DIR}/cmake/web_asyncify_remove.json)
+    target_link_options(${name} PRIVATE ${DEMO_SUITE_LINK_OPTIONS} -sEXPORTED_RUNTIME_METHODS=FS)
+    set(depends ${CMAKE_SOURCE_DIR}/cmake/web_program_path.pre.js)
     foreach(file ${ARG_FILES})
         string(REPLACE "=" ";" pair ${file})
         list(GET pair 0 from)
