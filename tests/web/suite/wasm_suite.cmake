@@ -46,7 +46,8 @@ function(demo_add_browser_test name)
     foreach(file ${ARG_FILES})
         string(REPLACE "=" ";" pair ${file})
         list(GET pair 0 from)
-        target_link_options(${name} PRIVATE "SHELL:--preload-file ${file}")
+        list(GET pair 1 to)
+        target_link_options(${name} PRIVATE "SHELL:--preload-file ${from}@${to}")
         list(APPEND depends ${from})
     endforeach()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DEMO_SUITE_OUTPUT_DIR}
@@ -89,3 +90,14 @@ demo_add_browser_test(render_tests
     SOURCES ${render}/render_fixture.cpp ${gpu}/headless_fixture.cpp ${render}/graphics_device_test.cpp
             ${render}/fade_overlay_test.cpp ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
     LIBS web_zip_pack)
+
+# The shipped content drawn with the demo's renderers, from the packed archive preloaded into the
+# module's file system where the test looks for it (the working directory, /).
+add_library(web_shipped_scene STATIC ${CMAKE_SOURCE_DIR}/tools/gpu_sample/shipped_scene.cpp)
+target_include_directories(web_shipped_scene PUBLIC ${CMAKE_SOURCE_DIR}/tools/gpu_sample)
+target_compile_options(web_shipped_scene PRIVATE ${DEMO_WARNINGS})
+target_link_libraries(web_shipped_scene PUBLIC demo_core)
+demo_add_browser_test(shipped_content_tests
+    SOURCES ${render}/shipped_content_test.cpp
+    LIBS web_shipped_scene
+    FILES ${DEMO_ARCHIVE}=/orvane-alpha.zip)
