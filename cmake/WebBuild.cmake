@@ -23,9 +23,19 @@ endforeach()
 # by the page beside the module and copied into its memory) and the unpacked content fit in the
 # initial memory. The archive's reader needs the program's path in the file system
 # (web_program_path.pre.js).
-# The libraries (the shader compilers, the MP3 decoder, the archive reader) never wait and call
-# nothing that does, so their functions are left as they are (web_asyncify_remove.json): a quarter
-# of the module less to download and compile, and less to run in the shader compilation.
+# Only the call paths that reach a wait need Asyncify's instrumentation: from main through the
+# start-up (the archive's arrival, the start-up's turns for the page to paint, the dialog, a message
+# box) and the frame loop down to the swap chain's present. Everything else is left as it is
+# (web_asyncify_remove.json), grouped there as
+#   the libraries: the shader compilers, the MP3 decoder, the archive reader (every archiver);
+#   the C++ runtime (std::, ABI): nothing of it calls back into a path that waits;
+#   the C library's streams, formatting and number parsing;
+#   the graphics backend's objects, the shader pipeline and the block decoders (only the swap
+#     chain's present waits, so no pattern there may name a swap chain);
+#   our own code that never shows a message nor presents: the audio layer, the readers, the
+#     renderers' shaders, models, textures and fonts.
+# A function wrongly listed there breaks its path at run time, not at link time: the browser tests
+# (the dialog, the message boxes of the failures, the whole minute) run every one of them.
 set(DEMO_WEB_LINK_OPTIONS
     -sASYNCIFY
     -sASYNCIFY_STACK_SIZE=65536
@@ -80,3 +90,5 @@ endforeach()
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
 include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)
+# The graphics suite's test programs as WebAssembly modules, run in headless Chromium.
+include(${CMAKE_SOURCE_DIR}/tests/web/suite/wasm_suite.cmake)

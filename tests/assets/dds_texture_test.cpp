@@ -124,13 +124,19 @@ TEST_F(DdsTextureTest, AnAllocationFailureOfTheReadReachesTheCallerOnEitherThrea
         GTEST_SKIP() << "the allocator cannot be replaced in this build";
     }
     using testing_support::FailingThreads;
+#ifdef __EMSCRIPTEN__
+    // The page has one thread: what is read ahead is read on it, when it is taken.
+    constexpr bool kReadAheadOnAThreadOfItsOwn = false;
+#else
+    constexpr bool kReadAheadOnAThreadOfItsOwn = true;
+#endif
     const struct {
         const char* name;
         bool ahead;
         FailingThreads threads;
     } cases[] = {
         {"read by path, on this thread", false, FailingThreads::Any},
-        {"read ahead, on its own thread", true, FailingThreads::OtherThanTheCreator},
+        {"read ahead", true, kReadAheadOnAThreadOfItsOwn ? FailingThreads::OtherThanTheCreator : FailingThreads::Any},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +150,7 @@ TEST_F(DdsTextureTest, AnAllocationFailureOfTheReadReachesTheCallerOnEitherThrea
                 EXPECT_THROW(Load(u"dat/skybox03.dds"), std::bad_alloc);
             }
             EXPECT_EQ(failing.Failures(), 1);
-            EXPECT_EQ(failing.FailedOnTheCreator(), !c.ahead);
+            EXPECT_EQ(failing.FailedOnTheCreator(), !(c.ahead && kReadAheadOnAThreadOfItsOwn));
             EXPECT_EQ(m_view, nullptr);
         }
         EXPECT_EQ(Load(u"dat/skybox03.dds"), gpu::kOk);
@@ -368,11 +374,13 @@ TEST_F(DdsTextureTest, MakesTheViewOfEachTextureKind) {
         gpu::TextureDimension dimension;
         std::uint32_t width, height, depth, mips, arraySize;
         bool cube;
+        // WebGL 2 has no 1D textures and no cube-map arrays: there these may be refused as unsupported.
+        bool beyondWebGl = false;
     } cases[] = {
         {u"dat/1d.dds", gpu::ViewDimension::Texture1D, 1, gpu::TextureDimension::Texture1D, 4, 1, 1, 3, 1,
-         false},
+         false, true},
         {u"dat/1dArray.dds", gpu::ViewDimension::Texture1DArray, 5, gpu::TextureDimension::Texture1D, 4, 1, 1,
-         3, 5, false},
+         3, 5, false, true},
         {u"dat/2d.dds", gpu::ViewDimension::Texture2D, 1, gpu::TextureDimension::Texture2D, 8, 4, 1, 1, 1,
          false},
         {u"dat/2dArray.dds", gpu::ViewDimension::Texture2DArray, 3, gpu::TextureDimension::Texture2D, 8, 8, 1,
@@ -380,7 +388,7 @@ TEST_F(DdsTextureTest, MakesTheViewOfEachTextureKind) {
         {u"dat/cube.dds", gpu::ViewDimension::TextureCube, 1, gpu::TextureDimension::Texture2D, 4, 4, 1, 3, 6,
          true},
         {u"dat/cubeArray.dds", gpu::ViewDimension::TextureCubeArray, 2, gpu::TextureDimension::Texture2D, 8,
-         8, 1, 4, 12, true},
+         8, 1, 4, 12, true, true},
         {u"dat/3d.dds", gpu::ViewDimension::Texture3D, 1, gpu::TextureDimension::Texture3D, 4, 4, 4, 3, 1,
          false},
         {u"dat/legacy3d.dds", gpu::ViewDimension::Texture3D, 1, gpu::TextureDimension::Texture3D, 4, 2, 2, 2,
@@ -388,7 +396,14 @@ TEST_F(DdsTextureTest, MakesTheViewOfEachTextureKind) {
     };
     for (const auto& c : cases) {
         const std::string name(c.path, c.path + std::char_traits<char16_t>::length(c.path));
-        ASSERT_EQ(Load(c.path), gpu::kOk) << name;
+        const gpu::Result loaded = Load(c.path);
+#ifdef __EMSCRIPTEN__
+        if (c.beyondWebGl && loaded == gpu::kNotSupported) {
+            EXPECT_EQ(m_view, nullptr) << name;
+            continue;
+        }
+#endif
+        ASSERT_EQ(loaded, gpu::kOk) << name;
         const gpu::ShaderResourceViewDesc view = m_view->GetDesc();
         EXPECT_EQ(view.viewDimension, c.view) << name;
         EXPECT_EQ(view.mipLevels, c.mips) << name;

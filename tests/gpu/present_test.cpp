@@ -65,6 +65,11 @@ protected:
             std::uint32_t levels = 0;
             probe->CheckMultisampleQualityLevels(desc.format, GetParam(), &levels);
             probe->Release();
+#ifdef __EMSCRIPTEN__
+            // OpenGL ES 3.0, and so WebGL 2, offers at least 4 samples for every colour format
+            // that is not an integer one.
+            ASSERT_TRUE(levels > 0 || GetParam() > 4) << "WebGL 2 promises 4-sample RGBA8 targets";
+#endif
             if (levels == 0) {
                 GTEST_SKIP() << "no " << GetParam() << "-sample render targets here";
             }

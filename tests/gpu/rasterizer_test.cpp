@@ -182,6 +182,10 @@ TEST(Multisampling, BackBufferIsResolvedAtPresent) {
         }
     }
     probe->Release();
+#ifdef __EMSCRIPTEN__
+    // OpenGL ES 3.0, and so WebGL 2, offers at least 4 samples for RGBA8.
+    ASSERT_GE(samples, 4u) << "WebGL 2 promises 4-sample RGBA8 targets";
+#endif
     if (samples == 0) {
         GTEST_SKIP() << "the driver offers no multisampling";
     }

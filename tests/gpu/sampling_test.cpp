@@ -303,17 +303,20 @@ TEST_F(Sampling, TextureFormatsAreCreatedOrRefusedClearly) {
     struct Case {
         gpu::Format format;
         gpu::Result expected;
+        // WebGL 2 has no channel swizzle, no BGRA-ordered packed formats, and 16-bit normalised
+        // formats only with EXT_texture_norm16: there these may be refused as unsupported instead.
+        bool beyondWebGl = false;
     };
     const Case cases[] = {
         {gpu::Format::R8G8B8A8_UNorm, gpu::kOk},     {gpu::Format::B8G8R8A8_UNorm, gpu::kOk},
-        {gpu::Format::B8G8R8X8_UNorm, gpu::kOk},     {gpu::Format::R10G10B10A2_UNorm, gpu::kOk},
-        {gpu::Format::R16G16_UNorm, gpu::kOk},       {gpu::Format::R32_Float, gpu::kOk},
-        {gpu::Format::B5G5R5A1_UNorm, gpu::kOk},     {gpu::Format::B5G6R5_UNorm, gpu::kOk},
-        {gpu::Format::B4G4R4A4_UNorm, gpu::kOk},     {gpu::Format::R8G8_UNorm, gpu::kOk},
-        {gpu::Format::R16_UNorm, gpu::kOk},          {gpu::Format::R8_UNorm, gpu::kOk},
-        {gpu::Format::A8_UNorm, gpu::kOk},           {gpu::Format::R8G8B8A8_SNorm, gpu::kOk},
-        {gpu::Format::R16G16_SNorm, gpu::kOk},       {gpu::Format::R8G8_SNorm, gpu::kOk},
-        {gpu::Format::R16G16B16A16_UNorm, gpu::kOk}, {gpu::Format::R16G16B16A16_SNorm, gpu::kOk},
+        {gpu::Format::B8G8R8X8_UNorm, gpu::kOk, true},     {gpu::Format::R10G10B10A2_UNorm, gpu::kOk},
+        {gpu::Format::R16G16_UNorm, gpu::kOk, true},       {gpu::Format::R32_Float, gpu::kOk},
+        {gpu::Format::B5G5R5A1_UNorm, gpu::kOk, true},     {gpu::Format::B5G6R5_UNorm, gpu::kOk},
+        {gpu::Format::B4G4R4A4_UNorm, gpu::kOk, true},     {gpu::Format::R8G8_UNorm, gpu::kOk},
+        {gpu::Format::R16_UNorm, gpu::kOk, true},          {gpu::Format::R8_UNorm, gpu::kOk},
+        {gpu::Format::A8_UNorm, gpu::kOk, true},           {gpu::Format::R8G8B8A8_SNorm, gpu::kOk},
+        {gpu::Format::R16G16_SNorm, gpu::kOk, true},       {gpu::Format::R8G8_SNorm, gpu::kOk},
+        {gpu::Format::R16G16B16A16_UNorm, gpu::kOk, true}, {gpu::Format::R16G16B16A16_SNorm, gpu::kOk, true},
         {gpu::Format::R16_Float, gpu::kOk},          {gpu::Format::R16G16_Float, gpu::kOk},
         {gpu::Format::R16G16B16A16_Float, gpu::kOk}, {gpu::Format::R32G32_Float, gpu::kOk},
         {gpu::Format::R32G32B32A32_Float, gpu::kOk}, {gpu::Format::R9G9B9E5_SharedExp, gpu::kOk},
@@ -348,8 +351,14 @@ TEST_F(Sampling, TextureFormatsAreCreatedOrRefusedClearly) {
             }
         }
         gpu::Texture* texture = nullptr;
-        EXPECT_EQ(m_device->CreateTexture(desc, data.data(), &texture), c.expected)
-            << "format " << static_cast<int>(c.format);
+        const gpu::Result result = m_device->CreateTexture(desc, data.data(), &texture);
+#ifdef __EMSCRIPTEN__
+        if (c.beyondWebGl && result == gpu::kNotSupported) {
+            EXPECT_EQ(texture, nullptr) << "format " << static_cast<int>(c.format);
+            continue;
+        }
+#endif
+        EXPECT_EQ(result, c.expected) << "format " << static_cast<int>(c.format);
         if (texture != nullptr) {
             gpu::ShaderResourceView* view = nullptr;
             EXPECT_EQ(m_device->CreateShaderResourceView(texture, nullptr, &view), gpu::kOk)

@@ -57,8 +57,9 @@ endfunction()
 
 find_package(ZLIB REQUIRED)
 add_library(windows_zip_pack STATIC ${DEMO_TESTS_DIR}/windows/zlib_zip_builder.cpp
+                                    ${DEMO_TESTS_DIR}/support/zip_container.cpp
                                     ${CMAKE_SOURCE_DIR}/tools/pack/zip_tree.cpp)
-target_include_directories(windows_zip_pack PUBLIC ${CMAKE_SOURCE_DIR}/tools/pack)
+target_include_directories(windows_zip_pack PUBLIC ${CMAKE_SOURCE_DIR}/tools/pack ${DEMO_TESTS_DIR})
 target_compile_options(windows_zip_pack PRIVATE ${DEMO_WARNINGS})
 target_link_libraries(windows_zip_pack PUBLIC ZLIB::ZLIB)
 
