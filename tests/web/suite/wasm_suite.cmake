@@ -60,8 +60,9 @@ function(demo_add_browser_test name)
 endfunction()
 
 set(gpu ${DEMO_TESTS_DIR}/gpu)
+set(support ${DEMO_TESTS_DIR}/support)
 demo_add_browser_test(gpu_tests SOURCES
-    ${gpu}/headless_fixture.cpp
+    ${support}/headless_fixture.cpp
     ${gpu}/rasterizer_test.cpp
     ${gpu}/depth_test.cpp
     ${gpu}/shader_binding_test.cpp
@@ -69,8 +70,7 @@ demo_add_browser_test(gpu_tests SOURCES
     ${gpu}/object_lifetime_test.cpp
     ${gpu}/present_test.cpp
     # Counts the heap allocations of warm frames.
-    ${CMAKE_SOURCE_DIR}/bench/support/allocation_counter.cpp)
-target_include_directories(gpu_tests PRIVATE ${CMAKE_SOURCE_DIR}/bench/support)
+    ${support}/allocation_counter.cpp)
 
 # The archives the tests mount, written with their files stored (no zlib in the browser build).
 add_library(web_zip_pack STATIC ${DEMO_SUITE_DIR}/stored_zip_builder.cpp ${DEMO_TESTS_DIR}/support/zip_container.cpp
@@ -80,14 +80,14 @@ target_compile_options(web_zip_pack PRIVATE ${DEMO_WARNINGS})
 
 set(assets ${DEMO_TESTS_DIR}/assets)
 demo_add_browser_test(asset_gpu_tests
-    SOURCES ${assets}/asset_gpu_fixture.cpp ${gpu}/headless_fixture.cpp ${assets}/texture_test.cpp
+    SOURCES ${assets}/asset_gpu_fixture.cpp ${support}/headless_fixture.cpp ${assets}/texture_test.cpp
             ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp ${DEMO_TESTS_DIR}/support/failing_allocations.cpp
     LIBS web_zip_pack)
 
 # The demo's renderers on WebGL 2.
 set(render ${DEMO_TESTS_DIR}/render)
 demo_add_browser_test(render_tests
-    SOURCES ${render}/render_fixture.cpp ${gpu}/headless_fixture.cpp ${render}/graphics_device_test.cpp
+    SOURCES ${render}/render_fixture.cpp ${support}/headless_fixture.cpp ${render}/graphics_device_test.cpp
             ${render}/fade_overlay_test.cpp ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
     LIBS web_zip_pack)
 
