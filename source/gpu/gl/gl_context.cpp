@@ -89,6 +89,24 @@ GlDeviceContext::GlDeviceContext(GlCore* core) : m_core(core) {
     glFrontFace(GL_CW);
     glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
     std::memcpy(m_appliedBlendFactor, m_blendFactor, sizeof m_blendFactor);
+    // The record of applied state starts from OpenGL's own defaults for the rest. A context can
+    // outlive its devices (the browser's canvas has one for the page's life), so whatever an earlier
+    // device left set is set back to them here.
+    glDisable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0xFF);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, 0.0f);
+    if (m_core->Capabilities().depthClamp) {
+        glDisable(GL_DEPTH_CLAMP);
+    }
 }
 
 GlDeviceContext::~GlDeviceContext() {

@@ -2,6 +2,7 @@
 
 #include "gpu/description_rules.h"
 
+#include <array>
 #include <new>
 
 namespace gpu {
@@ -219,13 +220,11 @@ Result GlDevice::CheckMultisampleQualityLevels(Format format, std::uint32_t samp
         return kOk;
     }
     m_core->MakeCurrent();
-    GLint counts = 0;
-    glGetInternalformativ(GL_RENDERBUFFER, gl.internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &counts);
-    if (counts <= 0) {
-        return kOk;
-    }
-    std::vector<GLint> samples(static_cast<std::size_t>(counts));
-    glGetInternalformativ(GL_RENDERBUFFER, gl.internalFormat, GL_SAMPLES, counts, samples.data());
+    // The sample counts the format offers, largest first, asked for at once: WebGL 2 knows no
+    // GL_NUM_SAMPLE_COUNTS to ask how many there are, and no implementation offers more than these.
+    std::array<GLint, 32> samples{};
+    glGetInternalformativ(GL_RENDERBUFFER, gl.internalFormat, GL_SAMPLES, static_cast<GLsizei>(samples.size()),
+                          samples.data());
     for (const GLint count : samples) {
         if (count == static_cast<GLint>(sampleCount)) {
             *levels = 1;
