@@ -22,8 +22,13 @@ EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame), {
     if (gl) gl.flush();
     await message();
     if (previous) {
-        while (!gl.isContextLost() && gl.getSyncParameter(previous, gl.SYNC_STATUS) !== gl.SIGNALED) {
-            await message();
+        // A browser may tell a fence's status only between its frames (Firefox does): until the
+        // frame before is drawn, this one waits for the browser's next frame, a quarter of a second
+        // at most whatever the fence says.
+        var since = performance.now();
+        while (!gl.isContextLost() && gl.getSyncParameter(previous, gl.SYNC_STATUS) !== gl.SIGNALED &&
+               performance.now() - since < 250) {
+            await new Promise(resolve => requestAnimationFrame(() => resolve()));
         }
         gl.deleteSync(previous);
     }
