@@ -40,8 +40,9 @@ mergeInto(LibraryManager.library, {
     stopWatching: null,
     playing: null,
     recording: null,
-    // performance.now() of the last pump.
+    // performance.now() of the last pump that saw the playhead move, and where it saw it.
     lastPump: 0,
+    lastPumpPlayhead: 0,
     // The context's playhead when it was last seen to move, when (performance.now()), and by how much.
     seenTime: 0,
     seenAt: 0,
@@ -58,7 +59,9 @@ mergeInto(LibraryManager.library, {
       // Late (the start, or a stall longer than what was scheduled): start again one period
       // ahead of the playhead, since a period scheduled in the past would play over its successor.
       // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. When
-      // the page itself stalled (no pump for longer than what was scheduled), the picture's clock
+      // the page itself stalled (no pump saw the playhead move for longer than what was scheduled:
+      // a browser may tell the page the playhead's new place only some time after a stall), the
+      // picture's clock
       // went on over the stall, so the music goes on where it would be had it played: what was not
       // played in time is skipped, not played late (a picture ahead of its music by the stall, for
       // good). A shorter lateness is the output's own, and the clock leans over it.
@@ -70,7 +73,10 @@ mergeInto(LibraryManager.library, {
         }
         output.nextFrame = playhead + output.frames;
       }
-      output.lastPump = now;
+      if (playhead !== output.lastPumpPlayhead) {
+        output.lastPump = now;
+        output.lastPumpPlayhead = playhead;
+      }
       var until = playhead + Math.ceil(output.ahead * output.rate);
       while (output.nextFrame < until) output.schedule();
     },
@@ -260,6 +266,7 @@ mergeInto(LibraryManager.library, {
     output.seenAt = 0;
     output.seenStep = 0;
     output.lastPump = performance.now();
+    output.lastPumpPlayhead = 0;
     if (Module.recordAudio) {
       if (!Module.recordedAudio) Module.recordedAudio = [];
       output.recording = Module.recordedAudio;
