@@ -70,16 +70,8 @@ target_include_directories(windows_audio_fixtures PUBLIC ${DEMO_TESTS_DIR}/audio
 target_compile_options(windows_audio_fixtures PRIVATE ${DEMO_WARNINGS})
 
 set(gpu ${DEMO_TESTS_DIR}/gpu)
-demo_add_windows_test(gpu_tests SOURCES
-    ${DEMO_TESTS_DIR}/support/headless_fixture.cpp
-    ${gpu}/rasterizer_test.cpp
-    ${gpu}/depth_test.cpp
-    ${gpu}/shader_binding_test.cpp
-    ${gpu}/sampling_test.cpp
-    ${gpu}/object_lifetime_test.cpp
-    ${gpu}/present_test.cpp
-    # Counts the heap allocations of warm frames.
-    ${CMAKE_SOURCE_DIR}/tests/support/allocation_counter.cpp
+include(${DEMO_TESTS_DIR}/device_suites.cmake)
+demo_add_windows_test(gpu_tests SOURCES ${DEMO_DEVICE_SUITE_GPU_TESTS}
     # Wine 8's HLSL compiler (vkd3d-shader 1.6) does not yet compile SampleLevel.
     NOT_UNDER_WINE Sampling.UploadedNonPowerOfTwoTextureGetsItsMips)
 
@@ -114,8 +106,7 @@ demo_add_windows_test(asset_reader_tests SOURCES
     ${assets}/targa_reader_test.cpp
     ${assets}/dds_reader_test.cpp)
 demo_add_windows_test(asset_gpu_tests
-    SOURCES ${assets}/asset_gpu_fixture.cpp ${DEMO_TESTS_DIR}/support/headless_fixture.cpp ${assets}/texture_test.cpp
-            ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp ${DEMO_TESTS_DIR}/support/failing_allocations.cpp
+    SOURCES ${DEMO_DEVICE_SUITE_ASSET_TESTS}
     LIBS windows_zip_pack
     # Their test shaders use SampleLevel and unsigned literals, which Wine 8's HLSL compiler
     # (vkd3d-shader 1.6) does not compile yet.
@@ -156,8 +147,7 @@ demo_add_windows_test(win32_platform_tests
 # The demo's renderers on Direct3D 11, and the shipped content drawn with them.
 set(render ${DEMO_TESTS_DIR}/render)
 demo_add_windows_test(render_tests
-    SOURCES ${render}/render_fixture.cpp ${DEMO_TESTS_DIR}/support/headless_fixture.cpp ${render}/graphics_device_test.cpp ${render}/fade_overlay_test.cpp
-            ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
+    SOURCES ${DEMO_DEVICE_SUITE_RENDER_TESTS}
     LIBS windows_zip_pack
     # Wine's HLSL compiler words its messages without the word "error" that these tests look for
     # (Direct3D's own compiler writes "error X3004: ...").

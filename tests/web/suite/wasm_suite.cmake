@@ -59,18 +59,8 @@ function(demo_add_browser_test name)
         "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM}")
 endfunction()
 
-set(gpu ${DEMO_TESTS_DIR}/gpu)
-set(support ${DEMO_TESTS_DIR}/support)
-demo_add_browser_test(gpu_tests SOURCES
-    ${support}/headless_fixture.cpp
-    ${gpu}/rasterizer_test.cpp
-    ${gpu}/depth_test.cpp
-    ${gpu}/shader_binding_test.cpp
-    ${gpu}/sampling_test.cpp
-    ${gpu}/object_lifetime_test.cpp
-    ${gpu}/present_test.cpp
-    # Counts the heap allocations of warm frames.
-    ${support}/allocation_counter.cpp)
+include(${DEMO_TESTS_DIR}/device_suites.cmake)
+demo_add_browser_test(gpu_tests SOURCES ${DEMO_DEVICE_SUITE_GPU_TESTS})
 
 # The archives the tests mount, written with their files stored (no zlib in the browser build).
 add_library(web_zip_pack STATIC ${DEMO_SUITE_DIR}/stored_zip_builder.cpp ${DEMO_TESTS_DIR}/support/zip_container.cpp
@@ -78,18 +68,10 @@ add_library(web_zip_pack STATIC ${DEMO_SUITE_DIR}/stored_zip_builder.cpp ${DEMO_
 target_include_directories(web_zip_pack PUBLIC ${CMAKE_SOURCE_DIR}/tools/pack ${DEMO_TESTS_DIR})
 target_compile_options(web_zip_pack PRIVATE ${DEMO_WARNINGS})
 
-set(assets ${DEMO_TESTS_DIR}/assets)
-demo_add_browser_test(asset_gpu_tests
-    SOURCES ${assets}/asset_gpu_fixture.cpp ${support}/headless_fixture.cpp ${assets}/texture_test.cpp
-            ${assets}/model_test.cpp ${assets}/dds_texture_test.cpp ${DEMO_TESTS_DIR}/support/failing_allocations.cpp
-    LIBS web_zip_pack)
+demo_add_browser_test(asset_gpu_tests SOURCES ${DEMO_DEVICE_SUITE_ASSET_TESTS} LIBS web_zip_pack)
 
 # The demo's renderers on WebGL 2.
-set(render ${DEMO_TESTS_DIR}/render)
-demo_add_browser_test(render_tests
-    SOURCES ${render}/render_fixture.cpp ${support}/headless_fixture.cpp ${render}/graphics_device_test.cpp
-            ${render}/fade_overlay_test.cpp ${render}/light_shader_test.cpp ${render}/skybox_renderer_test.cpp
-    LIBS web_zip_pack)
+demo_add_browser_test(render_tests SOURCES ${DEMO_DEVICE_SUITE_RENDER_TESTS} LIBS web_zip_pack)
 
 # The shipped content drawn with the demo's renderers, from the packed archive preloaded into the
 # module's file system where the test looks for it (the working directory, /).
@@ -98,6 +80,6 @@ target_include_directories(web_shipped_scene PUBLIC ${CMAKE_SOURCE_DIR}/tools/gp
 target_compile_options(web_shipped_scene PRIVATE ${DEMO_WARNINGS})
 target_link_libraries(web_shipped_scene PUBLIC demo_core)
 demo_add_browser_test(shipped_content_tests
-    SOURCES ${render}/shipped_content_test.cpp
+    SOURCES ${DEMO_TESTS_DIR}/render/shipped_content_test.cpp
     LIBS web_shipped_scene
     FILES ${DEMO_ARCHIVE}=/orvane-alpha.zip)
