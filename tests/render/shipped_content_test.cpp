@@ -3,6 +3,10 @@
 #include "render_fixture.h"
 #include "shipped_scene.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -118,13 +122,20 @@ TEST_F(ShippedContentTest, PlanetShowsItsTextureLitShadedAndHighlighted) {
 // Across the edge between two faces, and across a corner, neighbouring columns and rows differ no
 // more than anywhere else: no seam line.
 TEST_F(ShippedContentTest, SkyHasNoSeamsBetweenFaces) {
-#ifdef __EMSCRIPTEN__
-    // Measured in headless Chromium (SwiftShader): the column on the +z | +x seam differs from its
-    // neighbours by 62 against a typical 1.2, with the cube uploaded as BC7 and decoded alike. Not
-    // yet explained; skipped until it is, so that the rest of the suite guards the browser.
-    GTEST_SKIP() << "the +z | +x seam shows in headless Chromium (62 against 1.2), an open fault";
-#endif
     Open(512, 512);
+#ifdef __EMSCRIPTEN__
+    // SwiftShader (headless Chromium's WebGL) samples across a cube map's face edges otherwise than
+    // seamless filtering does: the column on the +z | +x seam differs from its neighbours by 62
+    // against a typical 1.2, with the cube uploaded as BC7 or decoded, with depth clamping or without.
+    // Firefox's WebGL on llvmpipe draws the same sky without a seam.
+    const bool swiftShader = EM_ASM_INT({
+        const info = GLctx.getExtension('WEBGL_debug_renderer_info');
+        return info && String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)).includes('SwiftShader') ? 1 : 0;
+    }) != 0;
+    if (swiftShader) {
+        GTEST_SKIP() << "SwiftShader's cube maps are not seamless at face edges (62 against 1.2 at the +z | +x seam)";
+    }
+#endif
     const Float4x4 projection = PerspectiveFovLH(kPi / 2.0f, 1.0f, 0.3f, 1000.0f);
     struct Case {
         const char* name;

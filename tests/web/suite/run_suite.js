@@ -1,4 +1,5 @@
-// Runs one test program of the web build in headless Chromium, as a native test program runs from
+// Runs one test program of the web build in a browser (the harness's: headless Chromium, or Firefox
+// with DEMO_BROWSER=firefox), as a native test program runs from
 // the shell: `node run_suite.js <loader path in the build folder> [program arguments...]` serves the
 // build folder, opens suite.html with the program, writes the program's output to this process's
 // and exits with the program's exit code (1 when the module aborted or the page failed).

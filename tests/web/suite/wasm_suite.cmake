@@ -1,8 +1,8 @@
 # The graphics suite in the browser: the same test sources that run on OpenGL and, under Wine, on
-# Direct3D 11, linked as WebAssembly modules and run in headless Chromium against WebGL 2. Each
-# module is one CTest test: tests/web/suite/run_suite.js serves this build folder, opens
-# suite.html with the module in a fresh headless Chromium, echoes the test program's output and
-# ends with its exit code.
+# Direct3D 11, linked as WebAssembly modules and run against WebGL 2 in both browser engines. Each
+# module is one CTest test per engine: tests/web/suite/run_suite.js serves this build folder, opens
+# suite.html with the module in a fresh browser, echoes the test program's output and ends with its
+# exit code.
 
 # GoogleTest from Debian's sources, compiled by Emscripten (the page has no threads).
 set(DEMO_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the browser")
@@ -53,10 +53,17 @@ function(demo_add_browser_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DEMO_SUITE_OUTPUT_DIR}
                           LINK_DEPENDS "${depends}")
     add_dependencies(${name} web_suite_page)
-    add_test(NAME WebSuite.${name}
+    # In both engines, as the page's tests run (tests/web/web_tests.cmake): Chromium on SwiftShader,
+    # Firefox on an X server of its own, on Mesa's llvmpipe.
+    add_test(NAME WebSuite.chromium.${name}
              COMMAND ${DEMO_NODE} ${DEMO_SUITE_DIR}/run_suite.js suite/${name}.js)
-    set_tests_properties(WebSuite.${name} PROPERTIES TIMEOUT 600 ENVIRONMENT
-        "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM}")
+    add_test(NAME WebSuite.firefox.${name}
+             COMMAND ${DEMO_XVFB_RUN} -a -s "-screen 0 1920x1080x24 -noreset"
+                     ${DEMO_NODE} ${DEMO_SUITE_DIR}/run_suite.js suite/${name}.js)
+    foreach(engine chromium firefox)
+        set_tests_properties(WebSuite.${engine}.${name} PROPERTIES TIMEOUT 600 PROCESSORS 2 ENVIRONMENT
+            "NODE_PATH=${DEMO_WEB_TEST_MODULES}/node_modules;DEMO_WEB_DIR=${CMAKE_BINARY_DIR};DEMO_CHROMIUM=${DEMO_CHROMIUM};DEMO_FIREFOX=${DEMO_FIREFOX};DEMO_BROWSER=${engine}")
+    endforeach()
 endfunction()
 
 include(${DEMO_TESTS_DIR}/device_suites.cmake)
