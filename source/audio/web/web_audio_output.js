@@ -40,15 +40,8 @@ mergeInto(LibraryManager.library, {
     stopWatching: null,
     playing: null,
     recording: null,
-    // performance.now() of the last pump that saw the playhead move, and where it saw it.
-    lastPump: 0,
-    lastPumpPlayhead: 0,
-    // The context's playhead when it was last seen to move, when (performance.now()), and by how much.
-    seenTime: 0,
-    seenAt: 0,
-    seenStep: 0,
     // Frames filled so far, and for the periods still scheduled or just played: where each starts
-    // on the context's timeline and how many frames were filled before it.
+    // on the context's timeline, how many frames were filled before it and how many it holds.
     filled: 0,
     periods: [],
 
@@ -58,24 +51,16 @@ mergeInto(LibraryManager.library, {
       var playhead = Math.floor(output.context.currentTime * output.rate);
       // Late (the start, or a stall longer than what was scheduled): start again one period
       // ahead of the playhead, since a period scheduled in the past would play over its successor.
-      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. When
-      // the page itself stalled (no pump saw the playhead move for longer than what was scheduled:
-      // a browser may tell the page the playhead's new place only some time after a stall), the
-      // picture's clock
-      // went on over the stall, so the music goes on where it would be had it played: what was not
-      // played in time is skipped, not played late (a picture ahead of its music by the stall, for
-      // good). A shorter lateness is the output's own, and the clock leans over it.
-      var now = performance.now();
+      // Every time this happens after the start, a gap was heard: Module.audioGaps counts them. The
+      // picture's clock went on meanwhile, so the music goes on where it would be had it played:
+      // what was not played in time is skipped, not played late (a picture ahead of its music by
+      // every gap, for good).
       if (output.nextFrame < playhead + output.frames) {
         if (output.nextFrame > 0) {
           Module.audioGaps = (Module.audioGaps || 0) + 1;
-          if (now - output.lastPump > output.ahead * 1000) output.skip(playhead + output.frames - output.nextFrame);
+          output.skip(playhead + output.frames - output.nextFrame);
         }
         output.nextFrame = playhead + output.frames;
-      }
-      if (playhead !== output.lastPumpPlayhead) {
-        output.lastPump = now;
-        output.lastPumpPlayhead = playhead;
       }
       var until = playhead + Math.ceil(output.ahead * output.rate);
       while (output.nextFrame < until) output.schedule();
@@ -85,6 +70,9 @@ mergeInto(LibraryManager.library, {
     // music as decoded, in order, whether it was played or skipped.
     skip: function(count) {
       var output = WebAudioOutput;
+      // The skipped frames pass by unheard where they would have played, as a period of their own:
+      // the count of frames heard goes on through them with the playhead, as through music.
+      output.periods.push({at: output.nextFrame, filledBefore: output.filled, frames: count});
       while (count > 0) {
         var frames = Math.min(count, output.frames);
         _web_audio_fill(output.buffer, frames);
@@ -120,7 +108,7 @@ mergeInto(LibraryManager.library, {
       source.onended = function() { output.playing.delete(source); };
       output.playing.add(source);
       source.start(output.nextFrame / output.rate);
-      output.periods.push({at: output.nextFrame, filledBefore: output.filled});
+      output.periods.push({at: output.nextFrame, filledBefore: output.filled, frames: frames});
       // Enough to cover what is scheduled ahead and the output latency of any device.
       if (output.periods.length > 64) output.periods.shift();
       output.filled += frames;
@@ -262,11 +250,6 @@ mergeInto(LibraryManager.library, {
     output.recording = null;
     output.filled = 0;
     output.periods = [];
-    output.seenTime = 0;
-    output.seenAt = 0;
-    output.seenStep = 0;
-    output.lastPump = performance.now();
-    output.lastPumpPlayhead = 0;
     if (Module.recordAudio) {
       if (!Module.recordedAudio) Module.recordedAudio = [];
       output.recording = Module.recordedAudio;
@@ -303,28 +286,18 @@ mergeInto(LibraryManager.library, {
 
   // How many of the filled frames have been heard: the context's playhead, less the latency of the
   // output after it (outputLatency where the browser gives it, else baseLatency, else none), placed
-  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence. The
-  // playhead moves in steps of what the browser renders at once (tens of milliseconds in some); from
-  // the moment it was last seen to move it is taken to run on with the wall clock, for at most that
-  // step, so that the count moves smoothly.
+  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence.
   web_audio_frames_heard__deps: ['$WebAudioOutput'],
   web_audio_frames_heard: function() {
     var output = WebAudioOutput;
     if (!output.context || output.periods.length == 0) return 0;
     var context = output.context;
-    var now = performance.now();
-    if (context.currentTime !== output.seenTime) {
-      output.seenStep = Math.max(0, context.currentTime - output.seenTime);
-      output.seenTime = context.currentTime;
-      output.seenAt = now;
-    }
-    var since = context.state === 'running' ? Math.min((now - output.seenAt) / 1000, output.seenStep) : 0;
-    var heardTime = output.seenTime + since - (context.outputLatency || context.baseLatency || 0);
+    var heardTime = context.currentTime - (context.outputLatency || context.baseLatency || 0);
     var playhead = heardTime * output.rate;
     var periods = output.periods;
     for (var i = periods.length - 1; i >= 0; --i) {
       if (periods[i].at <= playhead) {
-        return periods[i].filledBefore + Math.min(playhead - periods[i].at, output.frames);
+        return periods[i].filledBefore + Math.min(playhead - periods[i].at, periods[i].frames);
       }
     }
     return periods[0].filledBefore;
