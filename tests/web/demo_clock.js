@@ -48,15 +48,24 @@ async function recordFrames(page) {
 // and "Vertical Sync" as given; resolves to the page's performance.now() at the click.
 async function startDemo(page, size = null, { fullscreen = false, vsync = true } = {}) {
     await page.waitForSelector('#config-dialog', { timeout: 0 });
-    await page.evaluate((wanted, full, sync) => {
+    const missing = await page.evaluate((wanted, full, sync) => {
         const list = document.getElementById('config-resolution');
         if (wanted) {
             const entry = `${wanted.width}x${wanted.height} @ 60.00Hz`;
-            list.selectedIndex = [...list.options].findIndex((option) => option.textContent === entry);
+            const index = [...list.options].findIndex((option) => option.textContent === entry);
+            if (index < 0) {
+                return `${entry} is not among ${[...list.options].map((option) => option.textContent).join(', ')}`;
+            }
+            list.selectedIndex = index;
         }
         document.getElementById('config-fullscreen').checked = full;
         document.getElementById('config-vsync').checked = sync;
+        return null;
     }, size, fullscreen, vsync);
+    if (missing) {
+        // Nothing selected would start the demo at its default size, not the one the test wants.
+        throw new Error(missing);
+    }
     const clicked = await page.evaluate(() => performance.now());
     await page.click('#config-demo');
     return clicked;
