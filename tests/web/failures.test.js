@@ -43,8 +43,19 @@ async function startDemo(page) {
 
 // Waits until the demo's clock has run `seconds` of demo time.
 async function waitForDemoTime(page, seconds) {
-    await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout: 120000, polling: 100 },
-                               seconds);
+    try {
+        await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout: 120000, polling: 100 },
+                                   seconds);
+    } catch (error) {
+        const state = await page.evaluate(() => JSON.stringify({
+            demoTime: window.Module._demo_web_demo_time(),
+            presence: window.Module.pagePresence && window.Module.pagePresence.reasons,
+            sound: window.Module.audioContext && window.Module.audioContext.state,
+            status: document.getElementById('status').textContent,
+            visibility: document.visibilityState,
+        })).catch((why) => `the page does not answer: ${why}`);
+        throw new Error(`${error.message}; the page: ${state}`);
+    }
 }
 
 // The archive with one entry's name changed in place (its local header and its directory entry),
