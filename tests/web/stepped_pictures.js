@@ -5,6 +5,7 @@
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const { startDemo } = require('./demo_clock.js');
 
 // The finished Linux build whose demo-capture gives the reference pictures (CTest passes it).
 const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '../../build');
@@ -41,17 +42,8 @@ async function keepFramesAt(page, moments, fps) {
 }
 
 // Answers the dialog with "Demo" at `size`, in the page and without vertical sync.
-async function startDemoAt(page, size) {
-    const entry = `${size.width}x${size.height} @ 60.00Hz`;
-    await page.select('#config-resolution', await page.evaluate((text) => {
-        const option = [...document.getElementById('config-resolution').options].find((o) => o.textContent === text);
-        return option ? option.value : '';
-    }, entry));
-    await page.evaluate(() => {
-        document.getElementById('config-fullscreen').checked = false;
-        document.getElementById('config-vsync').checked = false;
-    });
-    await page.click('#config-demo');
+function startDemoAt(page, size) {
+    return startDemo(page, size, { vsync: false });
 }
 
 // Waits for every kept frame, then ends the demo with Escape; resolves to the frames' PNG files,
