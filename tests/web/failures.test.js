@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, webDir, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, webDir, withWebBuild } = require('./harness.js');
 
 // The page's last word: the text of its panel and which buttons it offers; null while none shows.
 function panel(page) {
@@ -26,12 +26,12 @@ function panel(page) {
 }
 
 async function waitForPanel(page, timeout = 60000) {
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout });
+    await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout });
     return panel(page);
 }
 
 async function waitForDialog(page) {
-    await page.waitForSelector('#config-dialog', { timeout: 60000 });
+    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
 }
 
 // "Demo" in a window of the page (full screen needs a gesture the harness does not fake here).
@@ -43,19 +43,8 @@ async function startDemo(page) {
 
 // Waits until the demo's clock has run `seconds` of demo time.
 async function waitForDemoTime(page, seconds) {
-    try {
-        await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout: 120000, polling: 100 },
-                                   seconds);
-    } catch (error) {
-        const state = await page.evaluate(() => JSON.stringify({
-            demoTime: window.Module._demo_web_demo_time(),
-            presence: window.Module.pagePresence && window.Module.pagePresence.reasons,
-            sound: window.Module.audioContext && window.Module.audioContext.state,
-            status: document.getElementById('status').textContent,
-            visibility: document.visibilityState,
-        })).catch((why) => `the page does not answer: ${why}`);
-        throw new Error(`${error.message}; the page: ${state}`);
-    }
+    await waitForPage(page, (at) => window.Module._demo_web_demo_time() >= at,
+                      { what: `${seconds} s of demo time`, timeout: 120000, polling: 100 }, seconds);
 }
 
 // The archive with one entry's name changed in place (its local header and its directory entry),
@@ -126,7 +115,7 @@ const cases = [
         faults: { '/orvane-alpha.zip': { body: archiveWithout('dat/models/new-mars.txt') } },
         async expect({ page }) {
             await startDemo(page);
-            await page.waitForSelector('#message-box', { timeout: 60000 });
+            await waitForPage(page, '#message-box', { what: 'the message box', timeout: 60000 });
             const message = await page.evaluate(() => ({
                 caption: document.getElementById('message-box-caption').textContent,
                 text: document.getElementById('message-box-text').textContent,

@@ -19,17 +19,21 @@ EM_JS(int, demo_page_stepped_rate, (), {
     return Number.isInteger(rate) && rate > 0 && rate <= 1000 ? rate : 0;
 });
 
-// Counts the presented frames (the graphics layer calls Module.onFramePresented after each), and
-// hands each picture's demo time to the tests' hook `Module.onSteppedFrame` while the picture is
-// still in the canvas (it is only shown, and cleared, once the frame yields to the browser).
+// Counts the presented frames (the graphics layer calls Module.onFramePresented after each; the
+// stepped clock runs on the count) and keeps when the last one was presented (performance.now(), null
+// before the first: a test that waits in vain tells from it whether the demo still draws), and hands
+// each picture's demo time to the tests' hook `Module.onSteppedFrame` while the picture is still in
+// the canvas (it is only shown, and cleared, once the frame yields to the browser).
 EM_JS(void, demo_page_count_presents, (), {
     Module.presentedFrames = 0;
+    Module.lastFramePresentedAt = null;
     var pageHandler = Module.onFramePresented;
     Module.onFramePresented = function() {
         if (pageHandler) {
             pageHandler();
         }
         Module.presentedFrames++;
+        Module.lastFramePresentedAt = performance.now();
         if (Module.onSteppedFrame) {
             Module.onSteppedFrame(Module._demo_web_demo_time());
         }
@@ -84,9 +88,9 @@ EM_JS(void, demo_page_ended, (int exitCode), {
 
 int main() {
     g_steppedRate = demo_page_stepped_rate();
+    demo_page_count_presents();
     std::unique_ptr<audio::ScopedClockOverride> stepped;
     if (g_steppedRate > 0) {
-        demo_page_count_presents();
         stepped = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds, audio::ClockSource::FrameStepped);
     }
     const int exitCode = DemoMain();
