@@ -128,11 +128,23 @@ function runningTests(ctestPid) {
     return count;
 }
 
+// Why each failed test failed as ctest's summary says it ("Failed", "Timeout", "Not Run", ...): the
+// JUnit report leaves a timeout's message empty.
+function failureReasons(logFile) {
+    const reasons = new Map();
+    for (const [, name, reason] of fs.readFileSync(logFile, 'utf8').matchAll(/^\s+\d+ - (\S+) \((.+)\)$/gm)) {
+        reasons.set(name, reason);
+    }
+    return reasons;
+}
+
 // One run of the suite: resolves to { cases, exitCode, seconds, peak, crowded } where `peak` is the
 // most tests running at once and `crowded` the share of the run's time with at least six running.
+// A test ctest could not run counts as failed, as ctest counts it.
 function runSuite(options, run, folder) {
     const junit = path.join(folder, `run-${run}.xml`);
-    const log = fs.openSync(path.join(folder, `run-${run}.log`), 'w');
+    const logFile = path.join(folder, `run-${run}.log`);
+    const log = fs.openSync(logFile, 'w');
     const args = ['--test-dir', options.build, '-j', String(options.jobs), '--output-junit', junit,
         ...(options.quick ? ['-LE', 'slow'] : [])];
     const started = Date.now();
@@ -155,8 +167,14 @@ function runSuite(options, run, folder) {
             process.off('SIGINT', forward);
             process.off('SIGTERM', forward);
             fs.closeSync(log);
+            const reasons = failureReasons(logFile);
+            const cases = fs.existsSync(junit) ? readJunit(junit) : [];
+            for (const testcase of cases) {
+                testcase.failed = testcase.status === 'fail' || testcase.status === 'notrun';
+                testcase.message = reasons.get(testcase.name) || testcase.message;
+            }
             resolve({
-                cases: fs.existsSync(junit) ? readJunit(junit) : [],
+                cases,
                 exitCode: code ?? signal,
                 seconds: (Date.now() - started) / 1000,
                 peak,
@@ -181,7 +199,7 @@ async function main() {
     let broken = false;
     for (let run = 1; run <= options.runs; ++run) {
         const result = await runSuite(options, run, folder);
-        const failed = result.cases.filter((testcase) => testcase.status === 'fail');
+        const failed = result.cases.filter((testcase) => testcase.failed);
         console.log(`run ${run}: ${result.cases.length} tests, ${failed.length} failed, ${result.seconds.toFixed(0)} s; ` +
                     `at most ${result.peak} at once, ${kLeastConcurrentTests} or more ${(result.crowded * 100).toFixed(0)} % of the time`);
         if (result.cases.length === 0 || (result.exitCode !== 0 && failed.length === 0)) {
@@ -194,7 +212,7 @@ async function main() {
                 times.set(testcase.name, []);
             }
             times.get(testcase.name).push({ run, seconds: testcase.seconds });
-            if (testcase.status === 'fail') {
+            if (testcase.failed) {
                 failures.push({ run, ...testcase });
                 console.log(`  FAILED ${testcase.name} after ${testcase.seconds.toFixed(1)} s` +
                             `${testcase.message ? ` (${testcase.message})` : ''}`);
