@@ -34,12 +34,17 @@ var PageDownloads = (function () {
         return bytes < 1e5 ? `${(bytes / 1e3).toFixed(1)} kB` : megabytes(bytes);
     }
 
+    // Whether the bytes begin as an HTML page does.
+    function looksLikeHtml(bytes) {
+        const start = new TextDecoder().decode(bytes.subarray(0, 256)).replace(/^\uFEFF/, '').trimStart().toLowerCase();
+        return /^<(!doctype html|html|head|body)\b/.test(start);
+    }
+
     // What came instead of the file, in words: an HTML page (by its type or its first characters),
     // else its type and size.
     function describeAnswer(type, bytes) {
         const mediaType = (type || '').split(';')[0].trim().toLowerCase();
-        const start = new TextDecoder().decode(bytes.subarray(0, 256)).replace(/^\uFEFF/, '').trimStart().toLowerCase();
-        if (mediaType === 'text/html' || /^<(!doctype html|html|head|body)\b/.test(start)) {
+        if (mediaType === 'text/html' || looksLikeHtml(bytes)) {
             return `an HTML page (${sizeText(bytes.length)})`;
         }
         return `${mediaType ? `a file of type ${mediaType}` : 'a file of unknown type'} (${sizeText(bytes.length)})`;
@@ -203,12 +208,7 @@ var PageDownloads = (function () {
 
     // Downloads a script whole; resolves to its text unless the server sent a page instead.
     async function downloadScript(file, url) {
-        const { response, watch } = await fetchFile(file, url);
-        const bytes = await readBody(file, response, watch, () => {}, true);
-        const type = response.headers.get('Content-Type');
-        if (describeAnswer(type, bytes).startsWith('an HTML page')) {
-            throw new WrongAnswer(file, describeAnswer(type, bytes));
-        }
+        const bytes = await download(file, url, () => {}, (body) => !looksLikeHtml(body));
         return new TextDecoder().decode(bytes);
     }
 

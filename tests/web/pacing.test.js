@@ -46,7 +46,7 @@ async function waitForDemoTime(page, seconds, timeout = 60000) {
 
 async function endDemo(page) {
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000, polling: 200 });
 }
 
 test('the page asks for no frames while its dialog waits, and none once the demo has ended', { timeout: 180000 }, () =>
@@ -75,20 +75,25 @@ test('a browser that gives no frame callbacks: the demo starts and runs on a tim
         const { page, problems } = await openPage(browser, server.url, {
             prepare: (tab) => tab.evaluateOnNewDocument(watchFrameRequests, true),
         });
+        await recordFrames(page);
         await startDemo(page, null, { vsync: true });
         await waitForDemoTime(page, 1);
         const status = () => page.evaluate(() => document.getElementById('status').textContent);
+        // Polled by a timer: the page's frame callbacks, which the wait polls by otherwise, never come.
         await page.waitForFunction(() => /not giving this page its frames/.test(document.getElementById('status').textContent),
-                                   { timeout: 15000 });
+                                   { timeout: 15000, polling: 200 });
         const { from, to, frames } = await page.evaluate(async () => {
             const start = window.Module._demo_web_demo_time();
-            const counted = window.Module.presentedFrames;
+            const counted = window.demoFrames.length;
             await new Promise((resolve) => setTimeout(resolve, 2000));
-            return { from: start, to: window.Module._demo_web_demo_time(), frames: window.Module.presentedFrames - counted };
+            return { from: start, to: window.Module._demo_web_demo_time(), frames: window.demoFrames.length - counted };
         });
         console.log(`${engine}: without frame callbacks ${frames / 2} frames a second, demo time ${from.toFixed(2)} to ${to.toFixed(2)} s in 2 s`);
         assert.ok(to - from > 1.5, `the demo time went from ${from} to ${to} in 2 s`);
-        assert.ok(frames >= 40, `${frames} frames in 2 s`);
+        // On a timer of the screen's pace, as fast as each engine draws here (Firefox's WebGL on the
+        // processor manages some 15 frames a second with its callbacks on a busy machine).
+        const least = engine === 'firefox' ? 10 : 40;
+        assert.ok(frames >= least, `${frames} frames in 2 s, fewer than ${least}`);
         await endDemo(page);
         assert.doesNotMatch(await status(), /frames/, 'the word stays after the end');
         assert.deepEqual(problems, []);

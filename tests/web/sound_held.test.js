@@ -9,15 +9,17 @@ const { startDemo } = require('./demo_clock.js');
 
 const goOn = [
     { name: 'a click', act: (page) => page.mouse.click(20, 20) },
-    { name: 'a tap', act: (page) => page.touchscreen.tap(20, 20) },
-    { name: 'a key', act: (page) => page.keyboard.press('Space') },
+    { name: 'a tap', touch: true, act: (page) => page.touchscreen.tap(20, 20) },
+    { name: 'a key', act: (page) => page.keyboard.press('Enter') },
 ];
 
 describe('the sound held back goes on with', { concurrency: false }, () => {
-    for (const { name, act } of goOn) {
+    for (const { name, touch = false, act } of goOn) {
         it(name, { timeout: 180000 }, () => withWebBuild(async ({ browser, server }) => {
-            const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
-            await page.setViewport({ width: 800, height: 600, hasTouch: true });
+            const { page, problems } = await openPage(browser, server.url, {
+                width: 800, height: 600,
+                prepare: touch ? (tab) => tab.setViewport({ width: 800, height: 600, hasTouch: true }) : null,
+            });
             await startDemo(page, { width: 640, height: 480 });
             await page.waitForFunction(() => Module._demo_web_demo_time() >= 1, { timeout: 60000, polling: 50 });
             await page.evaluate(() => Module.audioContext.suspend());

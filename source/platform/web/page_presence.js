@@ -102,7 +102,7 @@ mergeInto(LibraryManager.library, {
           channel.port1.onmessage = finish;
           channel.port2.postMessage(0);
         });
-        setTimeout(finish, 100);
+        setTimeout(finish, PagePresence.frameWaitMilliseconds());
       });
     },
 
@@ -120,10 +120,25 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // Whether the browser has stopped giving the page frame callbacks for now: the frames are then
+    // paced by a timer.
+    pacedByTimer: function() {
+      return performance.now() - PagePresence.lastPaint > 250;
+    },
+
     // How long a frame waits for the browser's frame callback before it goes on without: long
     // enough for a frame of a slow screen while callbacks come, a 60 Hz timer once they stopped.
     frameWaitMilliseconds: function() {
-      return performance.now() - PagePresence.lastPaint > 250 ? 1000 / 60 : 100;
+      return PagePresence.pacedByTimer() ? 1000 / 60 : 100;
+    },
+
+    // Frames that do not wait for the screen's refresh hand the browser only short turns, in which
+    // it runs its events but need not paint; after this long without a paint, a frame waits for
+    // one, so that the page goes on showing its frames and answering within two refreshes of a
+    // 60 Hz screen. Not while the browser gives no frames at all: waiting would not bring one.
+    paintOverdue: function() {
+      PagePresence.wantFrames();
+      return performance.now() - PagePresence.lastPaint > 33 && !PagePresence.pacedByTimer();
     },
 
     // The program's frames ask for the frame loop: it runs while they go on, and a while after.
@@ -199,9 +214,8 @@ mergeInto(LibraryManager.library, {
     return PagePresence.frameWaitMilliseconds();
   },
 
-  web_presence_milliseconds_since_paint__deps: ['$PagePresence'],
-  web_presence_milliseconds_since_paint: function() {
-    PagePresence.wantFrames();
-    return performance.now() - PagePresence.lastPaint;
+  web_presence_paint_overdue__deps: ['$PagePresence'],
+  web_presence_paint_overdue: function() {
+    return PagePresence.paintOverdue() ? 1 : 0;
   },
 });
