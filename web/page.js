@@ -293,8 +293,8 @@ var Module = (function () {
         print: (text) => console.log(text),
         // The program's standard error carries its diagnostics, not failures of the page.
         printErr: (text) => console.warn(text),
-        // The runtime reports the download of demo-debug's preloaded files here, then "Running..."
-        // as it calls main, when there is nothing left to wait for.
+        // The runtime reports its preparations here (unpacking demo-debug's overlay files), then
+        // "Running..." as it calls main, when there is nothing left to wait for.
         setStatus: (text) => {
             if (!finished) {
                 showStatus(text && !text.startsWith('Running') ? `Loading… ${text}` : '');
@@ -337,10 +337,21 @@ var Module = (function () {
         onAbort: (what) => demoCrashed(reasonOf(what)),
     };
 
-    // The loader is downloaded as the other files are (its progress watched, its answer checked),
-    // then run as the page's script; it finds the code beside the page.
+    // The loader is downloaded as the other files are (a stall given up, its answer checked), then
+    // run as the page's script; it finds the code beside the page. demo-debug's overlay files come
+    // in a package of their own, which its loader would fetch without a bound: the page fetches it
+    // beside the loader and hands it over.
+    const packageFile = moduleName === 'demo-debug' ? `${moduleName}.data` : null;
     function loadLoader() {
-        PageDownloads.downloadScript(loaderFile, loaderFile).then((text) => {
+        const files = [PageDownloads.downloadScript(loaderFile, loaderFile)];
+        if (packageFile) {
+            files.push(PageDownloads.download(packageFile, packageFile, () => {}, () => true));
+        }
+        Promise.all(files).then(([text, packageBytes]) => {
+            if (packageBytes) {
+                module.getPreloadedPackage = (name, size) =>
+                    name.endsWith(packageFile) && packageBytes.byteLength === size ? packageBytes.buffer : null;
+            }
             const script = document.createElement('script');
             script.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
             document.body.appendChild(script);
