@@ -35,16 +35,23 @@ const mimeTypes = {
 // What goes wrong with a file's download, as a viewer's line or server makes it go wrong:
 //   { status: 503 }        the server answers with that error instead of the file
 //   { cut: true }          the server announces the whole file, sends half of it and hangs up
-//   { body: Buffer }       the server sends these bytes instead of the file's
+//   { stall: true }        the server announces the whole file, sends half of it and then nothing
+//                          more, keeping the connection open
+//   { body: Buffer, type } the server sends these bytes instead of the file's (as `type`, else as
+//                          the file's type)
 // Keyed by the file's path in the address ('/demo.wasm'); a test may change the map at any time.
 function serveFault(fault, response, bytes, type) {
     if (fault.status) {
         response.writeHead(fault.status, { 'Cache-Control': 'no-store' }).end();
-    } else if (fault.cut) {
+    } else if (fault.cut || fault.stall) {
         response.writeHead(200, { 'Content-Type': type, 'Content-Length': bytes.length, 'Cache-Control': 'no-store' });
-        response.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => response.destroy());
+        response.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => {
+            if (fault.cut) {
+                response.destroy();
+            }
+        });
     } else {
-        response.writeHead(200, { 'Content-Type': type, 'Content-Length': fault.body.length, 'Cache-Control': 'no-store' });
+        response.writeHead(200, { 'Content-Type': fault.type || type, 'Content-Length': fault.body.length, 'Cache-Control': 'no-store' });
         response.end(fault.body);
     }
 }
@@ -77,7 +84,7 @@ async function serveFolder(folder, { compress = false } = {}) {
         }
         const fault = faults.get(urlPath);
         if (fault) {
-            serveFault(fault, response, fault.cut ? await fsp.readFile(file) : null,
+            serveFault(fault, response, fault.cut || fault.stall ? await fsp.readFile(file) : null,
                        mimeTypes[path.extname(file)] || 'application/octet-stream');
             return;
         }

@@ -1,0 +1,39 @@
+// The sound held back by the browser while the page is in view: the picture waits with it, the
+// page says so, and whatever a viewer does to go on (a click, a tap, a key) lets the sound go on.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { describe, it } = require('node:test');
+const { engine, openPage, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
+
+const goOn = [
+    { name: 'a click', act: (page) => page.mouse.click(20, 20) },
+    { name: 'a tap', touch: true, act: (page) => page.touchscreen.tap(20, 20) },
+    { name: 'a key', act: (page) => page.keyboard.press('Enter') },
+];
+
+describe('the sound held back goes on with', { concurrency: false }, () => {
+    for (const { name, touch = false, act } of goOn) {
+        it(name, { timeout: 180000 }, () => withWebBuild(async ({ browser, server }) => {
+            const { page, problems } = await openPage(browser, server.url, {
+                width: 800, height: 600,
+                prepare: touch ? (tab) => tab.setViewport({ width: 800, height: 600, hasTouch: true }) : null,
+            });
+            await startDemo(page, { width: 640, height: 480 });
+            await page.waitForFunction(() => Module._demo_web_demo_time() >= 1, { timeout: 60000, polling: 50 });
+            await page.evaluate(() => Module.audioContext.suspend());
+            await page.waitForFunction(() => document.getElementById('status').textContent ===
+                                       'Paused: the browser has stopped the sound. Click to go on.', { timeout: 10000 });
+            const held = await page.evaluate(() => Module._demo_web_demo_time());
+            await act(page);
+            await page.waitForFunction(() => Module.audioContext.state === 'running' &&
+                                       document.getElementById('status').textContent === '', { timeout: 10000 });
+            await page.waitForFunction((from) => Module._demo_web_demo_time() > from + 0.5, { timeout: 10000 }, held);
+            console.log(`${engine}: the sound went on with ${name}`);
+            await page.keyboard.press('Escape');
+            await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+            assert.deepEqual(problems, []);
+        }));
+    }
+});
