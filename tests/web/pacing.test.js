@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { engine, openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { startDemo, recordFrames, framesBetween, offsetStatistics, pause } = require('./demo_clock.js');
 
 // Installed before the page's scripts: window.frameRequests lists the performance.now() of every
@@ -41,12 +41,14 @@ async function frameRequestsOver(page, milliseconds) {
 }
 
 async function waitForDemoTime(page, seconds, timeout = 60000) {
-    await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout, polling: 100 }, seconds);
+    await waitForPage(page, (at) => window.Module._demo_web_demo_time() >= at,
+                      { what: `${seconds} s of demo time`, timeout, polling: 100 }, seconds);
 }
 
 async function endDemo(page) {
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000, polling: 200 });
+    await waitForPage(page, () => !document.getElementById('ended').hidden,
+                      { what: 'the end panel', timeout: 30000, polling: 200 });
 }
 
 test('the page asks for no frames while its dialog waits, and none once the demo has ended', { timeout: 180000 }, () =>
@@ -54,7 +56,7 @@ test('the page asks for no frames while its dialog waits, and none once the demo
         const { page, problems } = await openPage(browser, server.url, {
             prepare: (tab) => tab.evaluateOnNewDocument(watchFrameRequests, false),
         });
-        await page.waitForSelector('#config-dialog', { timeout: 60000 });
+        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
         await pause(500);
         const inDialog = await frameRequestsOver(page, 2000);
         await startDemo(page);
@@ -80,8 +82,8 @@ test('a browser that gives no frame callbacks: the demo starts and runs on a tim
         await waitForDemoTime(page, 1);
         const status = () => page.evaluate(() => document.getElementById('status').textContent);
         // Polled by a timer: the page's frame callbacks, which the wait polls by otherwise, never come.
-        await page.waitForFunction(() => /not giving this page its frames/.test(document.getElementById('status').textContent),
-                                   { timeout: 15000, polling: 200 });
+        await waitForPage(page, () => /not giving this page its frames/.test(document.getElementById('status').textContent),
+                          { what: 'the word that no frames come', timeout: 15000, polling: 200 });
         const { from, to, frames } = await page.evaluate(async () => {
             const start = window.Module._demo_web_demo_time();
             const counted = window.demoFrames.length;

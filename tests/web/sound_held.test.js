@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
-const { engine, openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { startDemo } = require('./demo_clock.js');
 
 const goOn = [
@@ -21,18 +21,19 @@ describe('the sound held back goes on with', { concurrency: false }, () => {
                 prepare: touch ? (tab) => tab.setViewport({ width: 800, height: 600, hasTouch: true }) : null,
             });
             await startDemo(page, { width: 640, height: 480 });
-            await page.waitForFunction(() => Module._demo_web_demo_time() >= 1, { timeout: 60000, polling: 50 });
+            await waitForPage(page, () => Module._demo_web_demo_time() >= 1, { what: '1 s of demo time', timeout: 60000, polling: 50 });
             await page.evaluate(() => Module.audioContext.suspend());
-            await page.waitForFunction(() => document.getElementById('status').textContent ===
-                                       'Paused: the browser has stopped the sound. Click to go on.', { timeout: 10000 });
+            await waitForPage(page, () => document.getElementById('status').textContent ===
+                              'Paused: the browser has stopped the sound. Click to go on.', { what: 'the word "Paused"', timeout: 10000 });
             const held = await page.evaluate(() => Module._demo_web_demo_time());
             await act(page);
-            await page.waitForFunction(() => Module.audioContext.state === 'running' &&
-                                       document.getElementById('status').textContent === '', { timeout: 10000 });
-            await page.waitForFunction((from) => Module._demo_web_demo_time() > from + 0.5, { timeout: 10000 }, held);
+            await waitForPage(page, () => Module.audioContext.state === 'running' &&
+                              document.getElementById('status').textContent === '', { what: 'the sound going on', timeout: 10000 });
+            await waitForPage(page, (from) => Module._demo_web_demo_time() > from + 0.5,
+                              { what: 'the demo time going on', timeout: 10000 }, held);
             console.log(`${engine}: the sound went on with ${name}`);
             await page.keyboard.press('Escape');
-            await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+            await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
             assert.deepEqual(problems, []);
         }));
     }
