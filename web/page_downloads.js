@@ -31,6 +31,9 @@ var PageDownloads = (function () {
     }
 
     function sizeText(bytes) {
+        if (bytes < 1000) {
+            return `${bytes} bytes`;
+        }
         return bytes < 1e5 ? `${(bytes / 1e3).toFixed(1)} kB` : megabytes(bytes);
     }
 

@@ -156,7 +156,7 @@ const cases = [
                 await startDemo(page);
             }
             const shown = await waitForPanel(page);
-            assert.match(shown.text, new RegExp(`^${file.slice(1).replace('.', '\\.')} could not be loaded: the server answered with an HTML page \\([0-9.]+ kB\\) instead of the file\\.`));
+            assert.match(shown.text, new RegExp(`^${file.slice(1).replace('.', '\\.')} could not be loaded: the server answered with an HTML page \\([0-9]+ bytes\\) instead of the file\\.`));
             assert.doesNotMatch(shown.text, /try again/i);
             assert.ok(!shown.tryAgain, 'offers "Try again"');
         },
