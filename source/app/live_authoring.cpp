@@ -1,0 +1,258 @@
+#include "app/live_authoring.h"
+
+#include "HUD/font_shader.h"
+#include "HUD/hud_text.h"
+#include "app/application.h"
+#include "gpu/shader_compiler.h"
+#include "platform/console.h"
+#include "platform/file_watch.h"
+#include "render/embedded_shader.h"
+#include "render/fade_overlay.h"
+#include "render/graphics_device.h"
+#include "render/light_shader.h"
+#include "render/shader_swap.h"
+#include "render/skybox_renderer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+// One shader file: how the program compiles it and where its byte code goes.
+struct ShaderFile {
+    const char* path;
+    // The program's own text, which the file replaces; empty for the font's, always read from disk.
+    std::string_view shipped;
+    const char* entryPoint;
+    const char* profile;
+    std::uint32_t flags;
+    gpu::ShaderIncludes includes;
+    // Puts the byte code in place; false when the objects cannot be made (or their owner is missing).
+    bool (*use)(Application& application, const gpu::Blob& code);
+};
+
+gpu::Device* DeviceOf(const Application& application) {
+    return application.m_graphics != nullptr ? application.m_graphics->m_device : nullptr;
+}
+
+FontShader* FontShaderOf(const Application& application) {
+    return application.m_hudText != nullptr && application.m_hudText->IsReady()
+               ? application.m_hudText->m_fontShader.get()
+               : nullptr;
+}
+
+constexpr std::uint32_t kEmbeddedFlags = gpu::kCompileDebug | gpu::kCompileSkipOptimization;
+
+const ShaderFile kShaderFiles[] = {
+    {"source/render/light.vs", kLightVertexShaderText, "LightVertexShader", "vs_5_0", kEmbeddedFlags,
+     gpu::ShaderIncludes::Standard,
+     [](Application& app, const gpu::Blob& code) {
+         LightShader* shader = app.m_lightShader;
+         return shader != nullptr && SwapInVertexShader(DeviceOf(app), code, kLightInputElements,
+                                                        shader->m_vertexShader, shader->m_inputLayout);
+     }},
+    {"source/render/light.ps", kLightPixelShaderText, "LightPixelShader", "ps_5_0", kEmbeddedFlags,
+     gpu::ShaderIncludes::Standard,
+     [](Application& app, const gpu::Blob& code) {
+         return app.m_lightShader != nullptr && SwapInPixelShader(DeviceOf(app), code, app.m_lightShader->m_pixelShader);
+     }},
+    {"source/render/skybox.vs", kSkyboxVertexShaderText, "main", "vs_5_0", kEmbeddedFlags,
+     gpu::ShaderIncludes::Standard,
+     [](Application& app, const gpu::Blob& code) {
+         SkyboxRenderer* sky = app.m_skyboxRenderer;
+         return sky != nullptr && SwapInVertexShader(DeviceOf(app), code, kSkyboxInputElements, sky->m_vertexShader,
+                                                     sky->m_inputLayout);
+     }},
+    {"source/render/skybox.ps", kSkyboxPixelShaderText, "main", "ps_5_0", kEmbeddedFlags,
+     gpu::ShaderIncludes::Standard,
+     [](Application& app, const gpu::Blob& code) {
+         return app.m_skyboxRenderer != nullptr &&
+                SwapInPixelShader(DeviceOf(app), code, app.m_skyboxRenderer->m_pixelShader);
+     }},
+    {"source/render/fade.vs", kFadeVertexShaderText, "main", "vs_4_0", 0, gpu::ShaderIncludes::None,
+     [](Application& app, const gpu::Blob& code) {
+         FadeOverlay* fade = app.m_fadeOverlay;
+         return fade != nullptr && SwapInVertexShader(DeviceOf(app), code, kFadeInputElements, fade->m_vertexShader,
+                                                      fade->m_inputLayout);
+     }},
+    {"source/render/fade.ps", kFadePixelShaderText, "main", "ps_4_0", 0, gpu::ShaderIncludes::None,
+     [](Application& app, const gpu::Blob& code) {
+         return app.m_fadeOverlay != nullptr &&
+                SwapInPixelShader(DeviceOf(app), code, app.m_fadeOverlay->m_pixelShader);
+     }},
+    {kFontVertexShaderPath, {}, "FontVertexShader", "vs_5_0", gpu::kCompileEnableStrictness,
+     gpu::ShaderIncludes::None,
+     [](Application& app, const gpu::Blob& code) {
+         FontShader* font = FontShaderOf(app);
+         return font != nullptr && SwapInVertexShader(DeviceOf(app), code, kFontInputElements, font->m_vertexShader,
+                                                      font->m_inputLayout);
+     }},
+    {kFontPixelShaderPath, {}, "FontPixelShader", "ps_5_0", gpu::kCompileEnableStrictness,
+     gpu::ShaderIncludes::None,
+     [](Application& app, const gpu::Blob& code) {
+         FontShader* font = FontShaderOf(app);
+         return font != nullptr && SwapInPixelShader(DeviceOf(app), code, font->m_pixelShader);
+     }},
+};
+constexpr std::size_t kFileCount = std::size(kShaderFiles);
+
+std::optional<std::size_t> FileIndex(std::string_view path) {
+    for (std::size_t i = 0; i < kFileCount; ++i) {
+        if (path == kShaderFiles[i].path) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole file, or nothing when it cannot be opened.
+std::optional<std::string> ReadWhole(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return std::move(text).str();
+}
+
+std::string BlobText(const gpu::Blob* blob) {
+    return blob == nullptr ? std::string()
+                           : std::string(static_cast<const char*>(blob->GetBufferPointer()), blob->GetBufferSize());
+}
+
+// Each line of `text` that says something, the folder of a watched file's path dropped from its
+// start so that the line keeps room for the message.
+void AppendLines(const std::string& text, std::vector<std::string>& lines) {
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        for (const ShaderFile& file : kShaderFiles) {
+            const std::string_view path = file.path;
+            if (line.compare(0, path.size(), path) == 0) {
+                line.erase(0, path.rfind('/') + 1);
+                break;
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LiveShaderPaths() {
+    std::vector<std::string> paths;
+    for (const ShaderFile& file : kShaderFiles) {
+        paths.emplace_back(file.path);
+    }
+    return paths;
+}
+
+LiveAuthoring::LiveAuthoring(Application& application) : m_application(application), m_errors(kFileCount) {
+    // Room for a change of every file, so that taking changes allocates nothing.
+    m_pending.reserve(kFileCount);
+}
+
+LiveAuthoring::~LiveAuthoring() { platform::WatchFiles({}); }
+
+void LiveAuthoring::Start() {
+    platform::WatchFiles(LiveShaderPaths());
+    for (const ShaderFile& file : kShaderFiles) {
+        if (file.shipped.empty()) {
+            continue; // the font's files are what the overlay was made from
+        }
+        const std::optional<std::string> text = ReadWhole(file.path);
+        if (text.has_value() && *text != file.shipped) {
+            Reload(file.path);
+        }
+    }
+    m_reloads = 0;
+}
+
+void LiveAuthoring::FileChanged(std::string_view path, Clock::time_point when) {
+    const std::optional<std::size_t> file = FileIndex(path);
+    if (!file.has_value()) {
+        return;
+    }
+    for (Pending& pending : m_pending) {
+        if (pending.file == *file) {
+            pending.last = when;
+            return;
+        }
+    }
+    m_pending.push_back({*file, when});
+}
+
+int LiveAuthoring::ReloadSettled(Clock::time_point now) {
+    int reloaded = 0;
+    for (std::size_t i = 0; i < m_pending.size();) {
+        if (now - m_pending[i].last < kSettleTime) {
+            ++i;
+            continue;
+        }
+        const std::size_t file = m_pending[i].file;
+        m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
+        Reload(kShaderFiles[file].path);
+        ++reloaded;
+    }
+    return reloaded;
+}
+
+bool LiveAuthoring::Reload(std::string_view path) {
+    const std::optional<std::size_t> index = FileIndex(path);
+    if (!index.has_value()) {
+        return false;
+    }
+    const ShaderFile& file = kShaderFiles[*index];
+    // A save that removed the file (or has not put the new one in place yet) leaves all as it is.
+    const std::optional<std::string> text = ReadWhole(file.path);
+    if (!text.has_value()) {
+        return false;
+    }
+    ++m_reloads;
+    gpu::Blob* code = nullptr;
+    gpu::Blob* errors = nullptr;
+    // Named by its path, so that the compiler's messages say which file and line.
+    const gpu::Result result =
+        gpu::CompileShader(*text, file.path, file.entryPoint, file.profile, &code, &errors, file.flags, file.includes);
+    const BlobPtr codeOwner(code);
+    const BlobPtr errorsOwner(errors);
+    std::string error;
+    if (gpu::Failed(result) || code == nullptr) {
+        error = BlobText(errors);
+        if (error.empty()) {
+            error = std::string(file.path) + ": error: the shader does not compile";
+        }
+    } else if (!file.use(m_application, *code)) {
+        error = std::string(file.path) + ": error: the shader's objects cannot be made from its code";
+    }
+    if (!error.empty()) {
+        platform::DebugOutput(error.back() == '\n' ? error : error + '\n');
+    }
+    if (error != m_errors[*index]) {
+        m_errors[*index] = std::move(error);
+        ShowErrors();
+    }
+    return m_errors[*index].empty();
+}
+
+void LiveAuthoring::ShowErrors() {
+    m_errorLines.clear();
+    for (const std::string& error : m_errors) {
+        AppendLines(error, m_errorLines);
+    }
+    if (m_errorLines.size() > kHudErrorLines) {
+        m_errorLines.resize(kHudErrorLines);
+    }
+    if (m_application.m_hudText != nullptr) {
+        m_application.m_hudText->ShowErrorLines(m_errorLines);
+    }
+}
