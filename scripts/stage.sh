@@ -15,3 +15,8 @@ done
 if [ -d "$root/build/data/font" ]; then
     ln -sfn "$root/build/data/font" "$run/data/font"
 fi
+# The generated content, which demo-debug lays over its archive and watches: a generator run
+# again shows in the running demo.
+if [ -d "$root/build/dat" ]; then
+    ln -sfn "$root/build/dat" "$run/dat"
+fi

@@ -54,6 +54,9 @@ bool DemoHost::StartUp() {
 
 bool DemoHost::CreateApplication() {
     m_keys = new KeyState();
+    if (Settings().debugKeys) {
+        LayContentFolderOverArchive();
+    }
     m_application = new Application();
     MarkStartupStep(StartupStep::Audio);
     m_application->m_avSync.LoadMusic(); // a demo without music still runs

@@ -3,6 +3,11 @@
 #include "HUD/font_shader.h"
 #include "HUD/hud_text.h"
 #include "app/application.h"
+#include "archive/archive.h"
+#include "assets/dds_texture.h"
+#include "assets/model.h"
+#include "assets/texture.h"
+#include "content/shipped_stage.h"
 #include "gpu/shader_compiler.h"
 #include "platform/console.h"
 #include "platform/file_watch.h"
@@ -14,6 +19,9 @@
 #include "render/skybox_renderer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -97,11 +105,128 @@ const ShaderFile kShaderFiles[] = {
          return font != nullptr && SwapInPixelShader(DeviceOf(app), code, font->m_pixelShader);
      }},
 };
-constexpr std::size_t kFileCount = std::size(kShaderFiles);
+constexpr std::size_t kShaderCount = std::size(kShaderFiles);
+
+// The whole file at `path` as the archive's readers see it (the content folder laid over the
+// archive); throws std::runtime_error as ReadArchiveFile does.
+std::vector<char> ReadContent(const char* path) {
+    const std::string bytes = ReadArchiveFile(path);
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
+
+// Loads the stage model's files into a model of its own and, when all of them loaded, gives its
+// buffers and texture to `model` (which keeps its placement). `why` says what failed.
+bool ReplaceModel(Application& app, Model* model, const StageModel& stage, std::string& why) {
+    if (model == nullptr || app.m_graphics == nullptr) {
+        return true;
+    }
+    Model fresh;
+    try {
+        if (!LoadStageModel(fresh, stage, app.m_graphics->m_device, app.m_graphics->m_context)) {
+            why = "not a model (or texture) the demo can draw";
+            return false;
+        }
+    } catch (const std::exception& error) {
+        why = error.what();
+        return false;
+    }
+    std::swap(model->m_vertexBuffer, fresh.m_vertexBuffer);
+    std::swap(model->m_indexBuffer, fresh.m_indexBuffer);
+    std::swap(model->m_vertexCount, fresh.m_vertexCount);
+    std::swap(model->m_indexCount, fresh.m_indexCount);
+    std::swap(model->m_texture, fresh.m_texture);
+    std::swap(model->m_vertices, fresh.m_vertices);
+    fresh.Release();
+    return true;
+}
+
+bool ReplaceTexture(Application& app, Model* model, const char* path, std::string& why) {
+    if (model == nullptr || model->m_texture == nullptr || app.m_graphics == nullptr) {
+        return true;
+    }
+    auto* fresh = new Texture();
+    // As the model's start-up loads it: from the archive, rows in stored order.
+    if (!fresh->Load(app.m_graphics->m_device, app.m_graphics->m_context, path, true, true, false)) {
+        delete fresh;
+        why = "not a 32-bit TGA the demo can read";
+        return false;
+    }
+    std::swap(model->m_texture, fresh);
+    fresh->Release();
+    delete fresh;
+    return true;
+}
+
+bool ReplaceSky(Application& app, std::string& why) {
+    SkyboxRenderer* sky = app.m_skyboxRenderer;
+    if (sky == nullptr) {
+        return true;
+    }
+    gpu::ShaderResourceView* view = nullptr;
+    const gpu::Result result = LoadDdsTexture(sky->m_device, kSkyboxCubeMapPath, &view);
+    if (gpu::Failed(result) || view == nullptr) {
+        gpu::SafeRelease(view);
+        char text[64];
+        std::snprintf(text, sizeof text, "not a DDS the demo can draw (code 0x%08X)", static_cast<unsigned>(result));
+        why = text;
+        return false;
+    }
+    gpu::SafeRelease(sky->m_cubeView);
+    sky->m_cubeView = view;
+    return true;
+}
+
+bool ReplaceMusic(Application& app, std::string& why) {
+    try {
+        if (!app.m_avSync.ReplaceMusic(ReadContent(kMusicFileName))) {
+            why = "not an MP3 the demo can play";
+            return false;
+        }
+    } catch (const std::exception& error) {
+        why = error.what();
+        return false;
+    }
+    return true;
+}
+
+// One file of the content folder and how its asset is loaded again; `why` says what failed.
+struct ContentFile {
+    const char* path;
+    bool (*reload)(Application& application, std::string& why);
+};
+
+const ContentFile kContentFiles[] = {
+    {kStageMars.geometry,
+     [](Application& app, std::string& why) {
+         // The planet and its moon are one geometry.
+         return ReplaceModel(app, app.m_marsModel, kStageMars, why) &&
+                ReplaceModel(app, app.m_plutoModel, kStagePluto, why);
+     }},
+    {kStageSpaceship.geometry,
+     [](Application& app, std::string& why) { return ReplaceModel(app, app.m_spaceshipModel, kStageSpaceship, why); }},
+    {kStageMars.texture,
+     [](Application& app, std::string& why) { return ReplaceTexture(app, app.m_marsModel, kStageMars.texture, why); }},
+    {kStagePluto.texture,
+     [](Application& app, std::string& why) { return ReplaceTexture(app, app.m_plutoModel, kStagePluto.texture, why); }},
+    {kStageSpaceship.texture,
+     [](Application& app, std::string& why) {
+         return ReplaceTexture(app, app.m_spaceshipModel, kStageSpaceship.texture, why);
+     }},
+    {"dat/skybox03.dds", ReplaceSky},
+    {kMusicFileName, ReplaceMusic},
+};
+constexpr std::size_t kFileCount = kShaderCount + std::size(kContentFiles);
+
+// The folder of the working directory laid over the archive.
+constexpr const char* kContentFolder = "dat";
+
+const char* PathOf(std::size_t index) {
+    return index < kShaderCount ? kShaderFiles[index].path : kContentFiles[index - kShaderCount].path;
+}
 
 std::optional<std::size_t> FileIndex(std::string_view path) {
     for (std::size_t i = 0; i < kFileCount; ++i) {
-        if (path == kShaderFiles[i].path) {
+        if (path == PathOf(i)) {
             return i;
         }
     }
@@ -135,8 +260,8 @@ void AppendLines(const std::string& text, std::vector<std::string>& lines) {
         if (line.empty()) {
             continue;
         }
-        for (const ShaderFile& file : kShaderFiles) {
-            const std::string_view path = file.path;
+        for (std::size_t i = 0; i < kFileCount; ++i) {
+            const std::string_view path = PathOf(i);
             if (line.compare(0, path.size(), path) == 0) {
                 line.erase(0, path.rfind('/') + 1);
                 break;
@@ -147,6 +272,21 @@ void AppendLines(const std::string& text, std::vector<std::string>& lines) {
 }
 
 } // namespace
+
+void LayContentFolderOverArchive() {
+    std::error_code error;
+    if (std::filesystem::is_directory(kContentFolder, error)) {
+        MountFolderOverArchive(std::filesystem::canonical(kContentFolder, error).string(), kContentFolder);
+    }
+}
+
+std::vector<std::string> LiveContentPaths() {
+    std::vector<std::string> paths;
+    for (const ContentFile& file : kContentFiles) {
+        paths.emplace_back(file.path);
+    }
+    return paths;
+}
 
 std::vector<std::string> LiveShaderPaths() {
     std::vector<std::string> paths;
@@ -164,7 +304,13 @@ LiveAuthoring::LiveAuthoring(Application& application) : m_application(applicati
 LiveAuthoring::~LiveAuthoring() { platform::WatchFiles({}); }
 
 void LiveAuthoring::Start() {
-    platform::WatchFiles(LiveShaderPaths());
+    std::vector<std::string> watched = LiveShaderPaths();
+    std::error_code error;
+    if (std::filesystem::is_directory(kContentFolder, error)) {
+        const std::vector<std::string> content = LiveContentPaths();
+        watched.insert(watched.end(), content.begin(), content.end());
+    }
+    platform::WatchFiles(watched);
     for (const ShaderFile& file : kShaderFiles) {
         if (file.shipped.empty()) {
             continue; // the font's files are what the overlay was made from
@@ -200,7 +346,7 @@ int LiveAuthoring::ReloadSettled(Clock::time_point now) {
         }
         const std::size_t file = m_pending[i].file;
         m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-        Reload(kShaderFiles[file].path);
+        Reload(PathOf(file));
         ++reloaded;
     }
     return reloaded;
@@ -210,6 +356,9 @@ bool LiveAuthoring::Reload(std::string_view path) {
     const std::optional<std::size_t> index = FileIndex(path);
     if (!index.has_value()) {
         return false;
+    }
+    if (*index >= kShaderCount) {
+        return ReloadContent(*index);
     }
     const ShaderFile& file = kShaderFiles[*index];
     // A save that removed the file (or has not put the new one in place yet) leaves all as it is.
@@ -237,11 +386,29 @@ bool LiveAuthoring::Reload(std::string_view path) {
     if (!error.empty()) {
         platform::DebugOutput(error.back() == '\n' ? error : error + '\n');
     }
-    if (error != m_errors[*index]) {
-        m_errors[*index] = std::move(error);
+    SetError(*index, std::move(error));
+    return m_errors[*index].empty();
+}
+
+bool LiveAuthoring::ReloadContent(std::size_t index) {
+    const ContentFile& file = kContentFiles[index - kShaderCount];
+    ++m_reloads;
+    std::string why;
+    std::string error;
+    if (!file.reload(m_application, why)) {
+        // The file's name and why: the asset stays as it was.
+        error = std::string(file.path) + ": " + why;
+        platform::DebugOutput(error + '\n');
+    }
+    SetError(index, std::move(error));
+    return m_errors[index].empty();
+}
+
+void LiveAuthoring::SetError(std::size_t index, std::string error) {
+    if (error != m_errors[index]) {
+        m_errors[index] = std::move(error);
         ShowErrors();
     }
-    return m_errors[*index].empty();
 }
 
 void LiveAuthoring::ShowErrors() {

@@ -12,8 +12,10 @@ class Application;
 // font's in source/HUD) are compiled in place of the program's own texts and watched; a change is
 // compiled and used from the next frame, once the writes of a save have settled. A text that does
 // not compile leaves the last good shader in use, and its first error lines show in the overlay
-// (and go to the debug output) until a later save compiles. Nothing else of the demo is touched:
-// the clock, the music and the objects go on as they were.
+// (and go to the debug output) until a later save compiles. The same for the content folder dat/,
+// laid over the archive: a changed model, texture, sky cube or music is loaded again (the music
+// from where it plays), and a file that cannot be loaded leaves its asset as it was and says why.
+// Nothing else of the demo is touched: the clock and the objects go on as they were.
 class LiveAuthoring {
 public:
     using Clock = std::chrono::steady_clock;
@@ -48,6 +50,8 @@ private:
         Clock::time_point last;
     };
 
+    bool ReloadContent(std::size_t index);
+    void SetError(std::size_t index, std::string error);
     void ShowErrors();
 
     Application& m_application;
@@ -64,3 +68,9 @@ inline constexpr std::chrono::milliseconds kSettleTime{30};
 
 // The watched shader files, relative to the working directory.
 std::vector<std::string> LiveShaderPaths();
+// The watched files of the content folder (their paths in the archive).
+std::vector<std::string> LiveContentPaths();
+
+// Lays the working directory's content folder dat/, when there is one, over the archive, so that
+// its files are read in place of the archive's; for demo-debug only, before anything is loaded.
+void LayContentFolderOverArchive();

@@ -12,7 +12,14 @@
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
 #include "support/headless_application.h"
+#include "assets/model.h"
+#include "assets/texture.h"
+#include "audio/audio_visual_sync.h"
+#include "render/skybox_renderer.h"
+#include "support/dds_builder.h"
 #include "support/message_capture.h"
+#include "support/model_text_builder.h"
+#include "support/targa_builder.h"
 #include "support/replaced_text.h"
 #include "support/temp_dir.h"
 #include "test_archive.h"
@@ -371,6 +378,134 @@ TEST_F(LiveAuthoringTest, OnlyTheDebugBuildReadsTheShaderFiles) {
         }
         EXPECT_EQ(changeDelivered, c.debugKeys);
         m_host.Teardown();
+    }
+}
+
+// A cube map of 4 x 4 faces all of one colour, in the DX10 form of an uncompressed RGBA8 file.
+std::string OneColourCube(Rgba rgba) {
+    testing_support::DdsFileFields fields;
+    fields.width = 4;
+    fields.height = 4;
+    fields.caps2 = 0xFE00; // a cube with all six faces
+    fields.dx10 = testing_support::DdsDx10Fields{28, 3, 4, 1}; // R8G8B8A8_UNORM, 2D, cube
+    const std::size_t texels = 6 * 4 * 4;
+    std::string file = testing_support::BuildDdsFile(fields, texels * 4);
+    for (std::size_t i = 0; i < texels; ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            file[file.size() - texels * 4 + i * 4 + c] = static_cast<char>(rgba[c]);
+        }
+    }
+    return file;
+}
+
+std::string SmallModel() {
+    std::vector<ModelVertex> vertices(3);
+    vertices[1].x = 1.0f;
+    vertices[2].y = 1.0f;
+    return testing_support::BuildModelText(vertices);
+}
+
+std::string SmallTexture() {
+    return testing_support::BuildTargaFile(2, 2, 32, testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0) +
+                                                         testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0));
+}
+
+// What of the application an asset's reload changes.
+struct AssetState {
+    std::int32_t marsVertices;
+    std::int32_t plutoVertices;
+    std::int32_t shipVertices;
+    std::int32_t marsTextureWidth;
+    std::int32_t plutoTextureWidth;
+    std::int32_t shipTextureWidth;
+    const void* skyView;
+    std::uint64_t music;
+    bool operator==(const AssetState&) const = default;
+};
+
+AssetState StateOf(const Application& app) {
+    return {app.m_marsModel->m_vertexCount,
+            app.m_plutoModel->m_vertexCount,
+            app.m_spaceshipModel->m_vertexCount,
+            app.m_marsModel->m_texture->m_width,
+            app.m_plutoModel->m_texture->m_width,
+            app.m_spaceshipModel->m_texture->m_width,
+            app.m_skyboxRenderer->m_cubeView,
+            static_cast<std::uint64_t>(app.m_avSync.m_stream)};
+}
+
+// The content folder laid over the archive: a file written there takes the place of the archive's
+// and is loaded again from the next frame, each kind of asset; a damaged file leaves its asset as
+// it was and says why in the overlay.
+TEST_F(LiveAuthoringTest, EachAssetOfTheContentFolderIsLoadedAgainAndADamagedOneRefused) {
+    fs::create_directories("dat/models");
+    StartHost();
+    Application& app = *m_host.m_application;
+    const std::string music = [] {
+        // The archive's own music under the folder, as a regenerated one would come.
+        std::ifstream file(FromEnvironment("DEMO_BUILD_DIR", "dat/vertical-cosmos_34.mp3"), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }();
+    ASSERT_FALSE(music.empty());
+    struct Case {
+        const char* path;
+        std::string content;
+        bool loads;
+        void (*expect)(const AssetState& before, const AssetState& after);
+    };
+    const Case cases[] = {
+        {"dat/models/new-mars.txt", SmallModel(), true,
+         [](const AssetState& before, const AssetState& after) {
+             EXPECT_EQ(after.marsVertices, 3);
+             EXPECT_EQ(after.plutoVertices, 3) << "the moon is the planet's geometry";
+             EXPECT_EQ(after.shipVertices, before.shipVertices);
+         }},
+        {"dat/models/spaceship-y11.4.txt", SmallModel(), true,
+         [](const AssetState&, const AssetState& after) { EXPECT_EQ(after.shipVertices, 3); }},
+        {"dat/models/planet_mars_texture.tga", SmallTexture(), true,
+         [](const AssetState& before, const AssetState& after) {
+             EXPECT_EQ(after.marsTextureWidth, 2);
+             EXPECT_EQ(after.plutoTextureWidth, before.plutoTextureWidth);
+         }},
+        {"dat/models/planet_pluto_texture.tga", SmallTexture(), true,
+         [](const AssetState&, const AssetState& after) { EXPECT_EQ(after.plutoTextureWidth, 2); }},
+        {"dat/models/spaceship-11.tga", SmallTexture(), true,
+         [](const AssetState&, const AssetState& after) { EXPECT_EQ(after.shipTextureWidth, 2); }},
+        {"dat/skybox03.dds", OneColourCube(kGreen), true,
+         [](const AssetState& before, const AssetState& after) { EXPECT_NE(after.skyView, before.skyView); }},
+        {"dat/vertical-cosmos_34.mp3", music, true,
+         [](const AssetState& before, const AssetState& after) { EXPECT_NE(after.music, before.music); }},
+        {"dat/models/new-mars.txt", "Vertex Count: 3\nData:\n1 2 3\n", false, nullptr},
+        {"dat/models/spaceship-11.tga", SmallTexture().substr(0, 20), false, nullptr},
+        {"dat/skybox03.dds", OneColourCube(kGreen).substr(0, 200), false, nullptr},
+        {"dat/vertical-cosmos_34.mp3", std::string(4096, 'x'), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.loads ? "" : ", damaged"));
+        const AssetState before = StateOf(app);
+        const double timeBefore = app.m_avSync.m_demoTime;
+        const gpu::Image frame = SaveAndDraw(c.path, c.content);
+        const AssetState after = StateOf(app);
+        EXPECT_GE(app.m_avSync.m_demoTime, timeBefore) << "the clock keeps its time";
+        const std::vector<std::string>& lines = m_host.m_liveAuthoring->ErrorLines();
+        if (c.loads) {
+            c.expect(before, after);
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            EXPECT_EQ(after, before) << "the asset stays as it was";
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind(fs::path(c.path).filename().string() + ": ", 0), 0u) << lines[0];
+            EXPECT_EQ(app.m_hudText->m_shownErrorLines, 1u);
+            // Put right again, so that the next case starts without an error.
+            fs::remove(c.path);
+            m_host.m_liveAuthoring->Reload(c.path);
+            EXPECT_TRUE(m_host.m_liveAuthoring->ErrorLines().empty());
+        }
+        if (std::string(c.path) == "dat/skybox03.dds" && c.loads) {
+            EXPECT_GT(CountPixels(frame, kGreen), 0u) << "the new sky shows from the next frame";
+        }
     }
 }
 
