@@ -22,12 +22,12 @@
 #include "support/targa_builder.h"
 #include "support/replaced_text.h"
 #include "support/temp_dir.h"
-#include "test_archive.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 // The shipped text of a shader file of the source tree.
 std::string Shipped(const std::string& path) {
-    return ReadText(FromEnvironment("DEMO_SOURCE_DIR", path.c_str()));
+    return ReadText(fs::path(LIVE_AUTHORING_TEST_SOURCE_DIR) / path);
 }
 
 std::size_t CountPixels(const gpu::Image& image, Rgba rgba) {
@@ -88,7 +88,10 @@ protected:
     static constexpr int kHeight = 180;
 
     void SetUp() override {
+#ifndef _WIN32
+        // Music on a machine without a sound card: SDL's silent output.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+#endif
         Settings().width = kWidth;
         Settings().height = kHeight;
         Settings().fullscreen = false;
@@ -101,8 +104,8 @@ protected:
             fs::create_directories(fs::path(path).parent_path());
             WriteText(path, Shipped(path));
         }
-        fs::create_directories("data");
-        fs::create_directory_symlink(FromEnvironment("DEMO_BUILD_DIR", "data/font"), "data/font");
+        fs::create_directories("data/font");
+        fs::copy(FromEnvironment("DEMO_BUILD_DIR", "data/font"), "data/font");
     }
 
     void TearDown() override {
@@ -112,6 +115,8 @@ protected:
 
     void StartHost() {
         Mount();
+        // A machine without sound says so in a message box; the demo runs on without music.
+        testing_support::MessageCapture quiet;
         ASSERT_TRUE(m_host.CreateApplication());
         // The clock starts at the first present; then late enough that the planet and a ship are
         // in view.
@@ -160,8 +165,14 @@ protected:
 
     test_support::ScopedSettings m_settings;
     testing_support::ScopedWorkingDirectory m_directory;
-    app_testing::EditedArchive m_archive;
-    platform::ScopedResourceOverride m_resource{platform::kArchiveResourceId, m_archive.Bytes()};
+    // The shipped archive, as the executable carries it.
+    std::vector<std::byte> m_archive = [] {
+        const std::string bytes = ReadText(FromEnvironment("DEMO_BUILD_DIR", "orvane-alpha.zip"));
+        std::vector<std::byte> archive(bytes.size());
+        std::memcpy(archive.data(), bytes.data(), bytes.size());
+        return archive;
+    }();
+    platform::ScopedResourceOverride m_resource{platform::kArchiveResourceId, m_archive};
     DemoHost m_host;
 };
 
@@ -261,11 +272,13 @@ TEST_F(LiveAuthoringTest, ABrokenSaveKeepsTheLastGoodShaderAndShowsItsErrorUntil
 // save), and an edit of the file a link in the working directory stands for (as the staged run
 // folder links the sources).
 TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
-    fs::create_directories("tree");
     const std::string linked = "source/render/skybox.ps";
+#ifndef _WIN32
+    fs::create_directories("tree");
     WriteText("tree/skybox.ps", Shipped(linked));
     fs::remove(linked);
     fs::create_symlink(fs::absolute("tree/skybox.ps"), linked);
+#endif
     StartHost();
     struct Case {
         const char* way;
@@ -277,10 +290,13 @@ TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
         {"renamed over", "source/render/light.ps",
          [](const std::string& path, const std::string& text) {
              WriteText(path + ".swp", text);
-             fs::rename(path + ".swp", path);
+             fs::rename(path + ".swp", path); // replaces the file, as an editor's save does
          }},
+#ifndef _WIN32
+        // The run folder on Windows holds copies, not links.
         {"through a link", linked.c_str(),
          [](const std::string&, const std::string& text) { WriteText("tree/skybox.ps", text); }},
+#endif
     };
     int edit = 0;
     for (const Case& c : cases) {
