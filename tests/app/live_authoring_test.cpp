@@ -105,7 +105,9 @@ protected:
             WriteText(path, Shipped(path));
         }
         fs::create_directories("data/font");
-        fs::copy(FromEnvironment("DEMO_BUILD_DIR", "data/font"), "data/font");
+        for (const fs::directory_entry& font : fs::directory_iterator(FromEnvironment("DEMO_BUILD_DIR", "data/font"))) {
+            fs::copy_file(font.path(), fs::path("data/font") / font.path().filename());
+        }
     }
 
     void TearDown() override {
