@@ -387,6 +387,7 @@ bool LiveAuthoring::Reload(std::string_view path) {
         platform::DebugOutput(error.back() == '\n' ? error : error + '\n');
     }
     SetError(*index, std::move(error));
+    platform::ReportFileOutcome(file.path, m_errors[*index]);
     return m_errors[*index].empty();
 }
 
@@ -401,6 +402,7 @@ bool LiveAuthoring::ReloadContent(std::size_t index) {
         platform::DebugOutput(error + '\n');
     }
     SetError(index, std::move(error));
+    platform::ReportFileOutcome(file.path, m_errors[index]);
     return m_errors[index].empty();
 }
 

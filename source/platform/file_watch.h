@@ -17,6 +17,11 @@ namespace platform {
 // platform cannot watch files (nothing is then delivered).
 bool WatchFiles(const std::vector<std::string>& paths);
 
+// Tells the side that changed the file how its change was taken: the errors of its reload, empty
+// when it is in use. The page's editor shows them under its text; on the desktop the overlay and
+// the debug output show them, and this does nothing.
+void ReportFileOutcome(const std::string& path, const std::string& errors);
+
 // For the message pumps: takes one waiting change, never waiting. The path (one of those given to
 // WatchFiles) stays valid until the next call; null when nothing has changed.
 const char* TakeFileChange();

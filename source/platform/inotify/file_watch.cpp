@@ -106,6 +106,8 @@ bool WatchFiles(const std::vector<std::string>& paths) {
     return true;
 }
 
+void ReportFileOutcome(const std::string&, const std::string&) {}
+
 const char* TakeFileChange() {
     Watcher& watcher = TheWatcher();
     if (watcher.descriptor < 0) {

@@ -1,11 +1,71 @@
-// The page has no files of its own to watch: its debug editor hands the demo new shader texts and
-// dropped files directly, so nothing is ever delivered here.
+// In the page, the debug editor stands in for files: it writes a shader's new text, or a file
+// dropped onto the page, into the in-memory file system at the watched path and says so here; the
+// change then arrives through the message pump as on the desktop. The editor learns which paths
+// are watched, and how each change was taken, through the module's callbacks.
 #include "platform/file_watch.h"
 
+#include <emscripten/emscripten.h>
+
+#include <deque>
+
+extern "C" void web_presence_wake();
+
 namespace platform {
+namespace {
 
-bool WatchFiles(const std::vector<std::string>& paths) { return paths.empty(); }
+struct PageFiles {
+    std::vector<std::string> watched;
+    std::deque<std::string> pending;
+    std::string taken;
+};
 
-const char* TakeFileChange() { return nullptr; }
+PageFiles& Files() {
+    static PageFiles files;
+    return files;
+}
+
+} // namespace
+
+bool WatchFiles(const std::vector<std::string>& paths) {
+    PageFiles& files = Files();
+    files.watched = paths;
+    files.pending.clear();
+    std::string list;
+    for (const std::string& path : paths) {
+        list += path;
+        list += '\n';
+    }
+    // The editor shows the watched shaders and takes dropped files named like the others.
+    EM_ASM({ if (Module.onFilesWatched) Module.onFilesWatched(UTF8ToString($0)); }, list.c_str());
+    return true;
+}
+
+void ReportFileOutcome(const std::string& path, const std::string& errors) {
+    EM_ASM({ if (Module.onFileOutcome) Module.onFileOutcome(UTF8ToString($0), UTF8ToString($1)); }, path.c_str(),
+           errors.c_str());
+}
+
+const char* TakeFileChange() {
+    PageFiles& files = Files();
+    if (files.pending.empty()) {
+        return nullptr;
+    }
+    files.taken = std::move(files.pending.front());
+    files.pending.pop_front();
+    return files.taken.c_str();
+}
 
 } // namespace platform
+
+// The editor wrote the watched file at `index` (its place in the list onFilesWatched gave). False
+// for an index out of the list.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_live_file_written(int index) {
+    platform::PageFiles& files = platform::Files();
+    if (index < 0 || static_cast<std::size_t>(index) >= files.watched.size()) {
+        return 0;
+    }
+    files.pending.push_back(files.watched[static_cast<std::size_t>(index)]);
+    // A loop waiting while the viewer is away takes it all the same.
+    web_presence_wake();
+    return 1;
+}
