@@ -10,6 +10,14 @@
 
 extern "C" void web_presence_wake();
 
+// The editor's side: which paths are watched (a line each), and how a change was taken.
+EM_JS(void, web_live_files_watched, (const char* list), {
+    if (Module.onFilesWatched) Module.onFilesWatched(UTF8ToString(list));
+});
+EM_JS(void, web_live_file_outcome, (const char* path, const char* errors), {
+    if (Module.onFileOutcome) Module.onFileOutcome(UTF8ToString(path), UTF8ToString(errors));
+});
+
 namespace platform {
 namespace {
 
@@ -36,13 +44,12 @@ bool WatchFiles(const std::vector<std::string>& paths) {
         list += '\n';
     }
     // The editor shows the watched shaders and takes dropped files named like the others.
-    EM_ASM({ if (Module.onFilesWatched) Module.onFilesWatched(UTF8ToString($0)); }, list.c_str());
+    web_live_files_watched(list.c_str());
     return true;
 }
 
 void ReportFileOutcome(const std::string& path, const std::string& errors) {
-    EM_ASM({ if (Module.onFileOutcome) Module.onFileOutcome(UTF8ToString($0), UTF8ToString($1)); }, path.c_str(),
-           errors.c_str());
+    web_live_file_outcome(path.c_str(), errors.c_str());
 }
 
 const char* TakeFileChange() {
