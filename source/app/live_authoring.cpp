@@ -361,10 +361,13 @@ bool LiveAuthoring::Reload(std::string_view path) {
         return ReloadContent(*index);
     }
     const ShaderFile& file = kShaderFiles[*index];
-    // A save that removed the file (or has not put the new one in place yet) leaves all as it is.
-    const std::optional<std::string> text = ReadWhole(file.path);
+    // A file removed gives the program's own text back; the font's files have none, and stay.
+    std::optional<std::string> text = ReadWhole(file.path);
     if (!text.has_value()) {
-        return false;
+        if (file.shipped.empty()) {
+            return false;
+        }
+        text = std::string(file.shipped);
     }
     ++m_reloads;
     gpu::Blob* code = nullptr;

@@ -6,8 +6,8 @@
 namespace platform {
 
 // Watching files for changes (demo-debug's live authoring). Each watched file is named by a path
-// relative to the working directory; a change to it (a write that ends, or another file renamed
-// over it, as editors save) is delivered by PeekAndDispatchMessage as a FileChanged message naming
+// relative to the working directory; a change to it (a write that ends, another file renamed over
+// it as editors save, or its removal) is delivered by PeekAndDispatchMessage as a FileChanged message naming
 // the path as given here. A file that is a symbolic link is watched at its target as well, so that
 // an edit of the file it stands for is seen. An editor's save may arrive as several messages: the
 // receiver decides when a burst has ended.

@@ -271,8 +271,8 @@ TEST_F(LiveAuthoringTest, ABrokenSaveKeepsTheLastGoodShaderAndShowsItsErrorUntil
 }
 
 // The ways a save reaches the file: written in place, a new file renamed over it (as editors
-// save), and an edit of the file a link in the working directory stands for (as the staged run
-// folder links the sources).
+// save), an edit of the file a link in the working directory stands for (as the staged run folder
+// links the sources), and the file's removal (the program's own text is compiled again).
 TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
     const std::string linked = "source/render/skybox.ps";
 #ifndef _WIN32
@@ -294,6 +294,7 @@ TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
              WriteText(path + ".swp", text);
              fs::rename(path + ".swp", path); // replaces the file, as an editor's save does
          }},
+        {"removed", "source/render/light.ps", [](const std::string& path, const std::string&) { fs::remove(path); }},
 #ifndef _WIN32
         // The run folder on Windows holds copies, not links.
         {"through a link", linked.c_str(),
@@ -310,6 +311,7 @@ TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
         std::this_thread::sleep_for(kSettleTime + 5ms);
         Frame();
         EXPECT_EQ(m_host.m_liveAuthoring->ReloadCount(), reloads + 1);
+        EXPECT_TRUE(m_host.m_liveAuthoring->ErrorLines().empty());
     }
 }
 
@@ -516,10 +518,13 @@ TEST_F(LiveAuthoringTest, EachAssetOfTheContentFolderIsLoadedAgainAndADamagedOne
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].rfind(fs::path(c.path).filename().string() + ": ", 0), 0u) << lines[0];
             EXPECT_EQ(app.m_hudText->m_shownErrorLines, 1u);
-            // Put right again, so that the next case starts without an error.
+            // Removed again: the archive's own file counts again, and the error goes.
             fs::remove(c.path);
-            m_host.m_liveAuthoring->Reload(c.path);
+            EXPECT_TRUE(AwaitChange(c.path));
+            std::this_thread::sleep_for(kSettleTime + 5ms);
+            Frame();
             EXPECT_TRUE(m_host.m_liveAuthoring->ErrorLines().empty());
+            EXPECT_EQ(app.m_hudText->m_shownErrorLines, 0u);
         }
         if (std::string(c.path) == "dat/skybox03.dds" && c.loads) {
             EXPECT_GT(CountPixels(frame, kGreen), 0u) << "the new sky shows from the next frame";

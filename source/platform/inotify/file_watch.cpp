@@ -19,8 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A write that ends, or a file renamed into the folder (an editor's save over the old file).
-constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO;
+// A write that ends, a file renamed into the folder (an editor's save over the old file), and a
+// file removed or renamed away (what stood behind it counts again).
+constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
 
 struct Watcher {
     int descriptor = -1;

@@ -50,8 +50,7 @@ Watcher& TheWatcher() {
     return watcher;
 }
 
-// Reads the file's time of last write and size; false when it cannot be read (missing, or held
-// open by its writer).
+// Reads the file's time of last write and size; false when the file is not there.
 bool ReadStamp(WatchedFile& file) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     file.exists = GetFileAttributesExW(file.widePath.c_str(), GetFileExInfoStandard, &data) != 0;
@@ -67,6 +66,10 @@ void LookAgain(Folder& folder, std::deque<std::string>& pending) {
     for (WatchedFile& file : folder.files) {
         const WatchedFile before = file;
         if (!ReadStamp(file)) {
+            // Removed: what stood behind it counts again.
+            if (before.exists) {
+                pending.push_back(file.path);
+            }
             continue;
         }
         if (!before.exists || CompareFileTime(&before.written, &file.written) != 0 || before.size != file.size) {
