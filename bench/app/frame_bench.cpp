@@ -9,6 +9,7 @@
 #include "support/allocation_counter.h"
 #include "app/application.h"
 #include "app/live_authoring.h"
+#include "app/live_content_files.h"
 #include "platform/message_pump.h"
 #include "render/graphics_device.h"
 #include "stepped_demo.h"
@@ -21,8 +22,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 
 namespace {
 

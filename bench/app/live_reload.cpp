@@ -7,6 +7,7 @@
 // Usage: live_reload [saves]
 #include "app/application.h"
 #include "app/live_authoring.h"
+#include "app/live_content_files.h"
 #include "assets/model.h"
 #include "platform/message_pump.h"
 #include "render/graphics_device.h"
@@ -84,8 +85,9 @@ std::vector<double> Measure(SteppedDemo& demo, int saves, const std::function<vo
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    const double median = times.size() % 2 != 0 ? times[times.size() / 2]
-                                                 : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2.0;
+    const double median = times.size() % 2 != 0
+                              ? times[times.size() / 2]
+                              : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2.0;
     std::printf("%-34s median %7.1f ms, fastest %7.1f ms, slowest %7.1f ms (%zu saves)\n", what, median,
                 times.front(), times.back(), times.size());
 }
@@ -127,20 +129,21 @@ int main(int argc, char** argv) {
 
         const std::string skyShader = ReadWhole("source/render/skybox.ps");
         const void* lastShader = app.m_skyboxRenderer->m_pixelShader;
-        Report("sky pixel shader", Measure(
-                                       demo, saves,
-                                       [&](int i) {
-                                           const std::string colour = "float4(" + std::to_string((i % 10) / 10.0) +
-                                                                      ", 1.0f, 0.0f, 1.0f)";
-                                           Write("source/render/skybox.ps",
-                                                 Replaced(skyShader, "SkyboxTexture.Sample(SkyboxSampler, input.TexCoord)",
-                                                          colour));
-                                       },
-                                       [&] {
-                                           const bool changed = app.m_skyboxRenderer->m_pixelShader != lastShader;
-                                           lastShader = app.m_skyboxRenderer->m_pixelShader;
-                                           return changed;
-                                       }));
+        Report(
+            "sky pixel shader",
+            Measure(
+                demo, saves,
+                [&](int i) {
+                    const std::string colour =
+                        "float4(" + std::to_string((i % 10) / 10.0) + ", 1.0f, 0.0f, 1.0f)";
+                    Write("source/render/skybox.ps",
+                          Replaced(skyShader, "SkyboxTexture.Sample(SkyboxSampler, input.TexCoord)", colour));
+                },
+                [&] {
+                    const bool changed = app.m_skyboxRenderer->m_pixelShader != lastShader;
+                    lastShader = app.m_skyboxRenderer->m_pixelShader;
+                    return changed;
+                }));
         Write("source/render/skybox.ps", skyShader);
 
         const std::string generatedSky = ReadWhole(build / "dat/skybox03.dds");
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
             return changed;
         };
         Report("sky cube (generated, 33 MB BC7)",
-               Measure(demo, saves, [&](int) { Write("dat/skybox03.dds", generatedSky); }, skyShows));
+               Measure(
+                   demo, saves, [&](int) { Write("dat/skybox03.dds", generatedSky); }, skyShows));
 
         const std::string generatedTexture = ReadWhole(build / "dat/models/planet_mars_texture.tga");
         const void* lastTexture = app.m_marsModel->m_texture;
@@ -161,8 +165,9 @@ int main(int argc, char** argv) {
             return changed;
         };
         Report("planet texture (generated, 4 MB)",
-               Measure(demo, saves, [&](int) { Write("dat/models/planet_mars_texture.tga", generatedTexture); },
-                       textureShows));
+               Measure(
+                   demo, saves, [&](int) { Write("dat/models/planet_mars_texture.tga", generatedTexture); },
+                   textureShows));
     }
     fs::current_path(previous);
     fs::remove_all(work);

@@ -104,8 +104,8 @@ bool FontShader::Create(gpu::Device* device, platform::WindowHandle window, cons
         result = device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), &m_pixelShader);
     }
     if (gpu::Succeeded(result)) {
-        result = device->CreateInputLayout(kFontInputElements.data(), 2, vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
-                                           &m_inputLayout);
+        result = device->CreateInputLayout(kFontInputElements.data(), 2, vertexCode->GetBufferPointer(),
+                                           vertexCode->GetBufferSize(), &m_inputLayout);
     }
     vertexCode->Release();
     pixelCode->Release();

@@ -300,8 +300,8 @@ void HudText::ShowErrorLines(std::span<const std::string> lines) {
         const int y = kFirstErrorLineY + static_cast<int>(i) * kErrorLineStep;
         if (i == m_errorLines.size()) {
             auto line = std::make_unique<HudLine>();
-            if (!CreateLine(*line, graphics->m_device, graphics->m_context, *m_font, text, 20, y, kErrorColour,
-                            m_timeLine->m_screenWidth, m_timeLine->m_screenHeight)) {
+            if (!CreateLine(*line, graphics->m_device, graphics->m_context, *m_font, text, 20, y,
+                            kErrorColour, m_timeLine->m_screenWidth, m_timeLine->m_screenHeight)) {
                 line->Release();
                 return;
             }
@@ -318,8 +318,8 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         return false;
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
-    std::array<HudLine*, 7 + kHudErrorLines> lines{m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(),
-                                                   m_timeLine.get(),  m_lightLine.get(), m_syncLine.get(),
+    std::array<HudLine*, 7 + kHudErrorLines> lines{m_pauseLine.get(),     m_titleLine.get(), m_fpsLine.get(),
+                                                   m_timeLine.get(),      m_lightLine.get(), m_syncLine.get(),
                                                    m_frameTimesLine.get()};
     for (std::size_t i = 0; i < m_shownErrorLines; ++i) {
         lines[7 + i] = m_errorLines[i].get();

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/demo_settings.h"
 #include "app/live_authoring.h"
+#include "app/live_content_files.h"
 #include "app/startup_timeline.h"
 #include "archive/archive.h"
 #include "platform/message_box.h"

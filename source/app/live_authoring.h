@@ -50,8 +50,6 @@ private:
         Clock::time_point last;
     };
 
-    bool ReloadContent(std::size_t index);
-    void SetError(std::size_t index, std::string error);
     void ShowErrors();
 
     Application& m_application;
@@ -70,7 +68,3 @@ inline constexpr std::chrono::milliseconds kSettleTime{30};
 std::vector<std::string> LiveShaderPaths();
 // The watched files of the content folder (their paths in the archive).
 std::vector<std::string> LiveContentPaths();
-
-// Lays the working directory's content folder dat/, when there is one, over the archive, so that
-// its files are read in place of the archive's; for demo-debug only, before anything is loaded.
-void LayContentFolderOverArchive();

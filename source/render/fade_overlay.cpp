@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-
-
 const std::array<gpu::InputElementDesc, 2> kFadeInputElements = {{
     {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
     {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, 12, gpu::InputClassification::PerVertex, 0},
@@ -89,8 +87,8 @@ bool FadeOverlay::Create(gpu::Device* device) {
         device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), &m_vertexShader);
     if (gpu::Succeeded(result)) {
         gpu::SafeRelease(m_inputLayout);
-        result = device->CreateInputLayout(kFadeInputElements.data(), 2, vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
-                                           &m_inputLayout);
+        result = device->CreateInputLayout(kFadeInputElements.data(), 2, vertexCode->GetBufferPointer(),
+                                           vertexCode->GetBufferSize(), &m_inputLayout);
     }
     vertexCode->Release();
     if (gpu::Failed(result)) {

@@ -7,8 +7,6 @@
 #include <limits>
 #include <stdexcept>
 
-
-
 // The layout of the model vertex: position, texture coordinate, normal, packed one after the other.
 const std::array<gpu::InputElementDesc, 3> kLightInputElements = {{
     {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},

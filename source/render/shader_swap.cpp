@@ -1,7 +1,8 @@
 #include "render/shader_swap.h"
 
-bool SwapInVertexShader(gpu::Device* device, const gpu::Blob& code, std::span<const gpu::InputElementDesc> elements,
-                        gpu::VertexShader*& shader, gpu::InputLayout*& inputLayout) {
+bool SwapInVertexShader(gpu::Device* device, const gpu::Blob& code,
+                        std::span<const gpu::InputElementDesc> elements, gpu::VertexShader*& shader,
+                        gpu::InputLayout*& inputLayout) {
     if (device == nullptr) {
         return false;
     }

@@ -9,6 +9,7 @@
 // failure leaves the running shader (and its input layout) as it was.
 
 // A vertex shader and the input layout of `elements` validated against its code.
-bool SwapInVertexShader(gpu::Device* device, const gpu::Blob& code, std::span<const gpu::InputElementDesc> elements,
-                        gpu::VertexShader*& shader, gpu::InputLayout*& inputLayout);
+bool SwapInVertexShader(gpu::Device* device, const gpu::Blob& code,
+                        std::span<const gpu::InputElementDesc> elements, gpu::VertexShader*& shader,
+                        gpu::InputLayout*& inputLayout);
 bool SwapInPixelShader(gpu::Device* device, const gpu::Blob& code, gpu::PixelShader*& shader);

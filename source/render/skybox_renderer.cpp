@@ -7,8 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-
-
 const std::array<gpu::InputElementDesc, 1> kSkyboxInputElements = {{
     {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
 }};
@@ -95,8 +93,9 @@ void SkyboxRenderer::CreateShaders(std::string_view vertexShaderText, std::strin
                                                  &m_vertexShader))) {
         throw std::runtime_error("Failed to create vertex shader");
     }
-    if (gpu::Failed(m_device->CreateInputLayout(kSkyboxInputElements.data(), 1, vertexCode->GetBufferPointer(),
-                                                vertexCode->GetBufferSize(), &m_inputLayout))) {
+    if (gpu::Failed(m_device->CreateInputLayout(kSkyboxInputElements.data(), 1,
+                                                vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
+                                                &m_inputLayout))) {
         throw std::runtime_error("Failed to create input layout");
     }
 

@@ -1,36 +1,34 @@
-#include "app/live_authoring.h"
-
 #include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_settings.h"
+#include "app/live_authoring.h"
 #include "app/render_pass.h"
 #include "archive/archive.h"
+#include "assets/model.h"
+#include "assets/texture.h"
+#include "audio/audio_visual_sync.h"
 #include "platform/file_watch.h"
 #include "platform/message_pump.h"
 #include "platform/resources.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
-#include "support/headless_application.h"
-#include "assets/model.h"
-#include "assets/texture.h"
-#include "audio/audio_visual_sync.h"
 #include "render/skybox_renderer.h"
 #include "support/dds_builder.h"
+#include "support/headless_application.h"
 #include "support/message_capture.h"
 #include "support/model_text_builder.h"
-#include "support/targa_builder.h"
 #include "support/replaced_text.h"
+#include "support/targa_builder.h"
 #include "support/temp_dir.h"
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -68,7 +66,8 @@ std::string Shipped(const std::string& path) {
 std::size_t CountPixels(const gpu::Image& image, Rgba rgba) {
     std::size_t count = 0;
     for (std::size_t at = 0; at + 3 < image.pixels.size(); at += 4) {
-        if (image.pixels[at] == rgba[0] && image.pixels[at + 1] == rgba[1] && image.pixels[at + 2] == rgba[2]) {
+        if (image.pixels[at] == rgba[0] && image.pixels[at + 1] == rgba[1] &&
+            image.pixels[at + 2] == rgba[2]) {
             ++count;
         }
     }
@@ -105,7 +104,8 @@ protected:
             WriteText(path, Shipped(path));
         }
         fs::create_directories("data/font");
-        for (const fs::directory_entry& font : fs::directory_iterator(FromEnvironment("DEMO_BUILD_DIR", "data/font"))) {
+        for (const fs::directory_entry& font :
+             fs::directory_iterator(FromEnvironment("DEMO_BUILD_DIR", "data/font"))) {
             fs::copy_file(font.path(), fs::path("data/font") / font.path().filename());
         }
     }
@@ -194,20 +194,20 @@ TEST_F(LiveAuthoringTest, EachShaderFileIsUsedFromTheFrameAfterItsSave) {
     const Case cases[] = {
         {"source/render/skybox.ps", "return SkyboxTexture.Sample(SkyboxSampler, input.TexCoord);",
          "return float4(0.0f, 1.0f, 0.0f, 1.0f);", 0.0f, kGreen, true},
-        {"source/render/skybox.vs", "    return output;", "    output.Position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;",
-         0.0f, kGreen, false},
-        {"source/render/light.ps", "return saturate(color + specular);", "return float4(1.0f, 0.0f, 1.0f, 1.0f);",
-         0.0f, kMagenta, true},
-        {"source/render/light.vs", "    return output;", "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;",
-         0.0f, kMagenta, false},
-        {"source/render/fade.ps", "return float4(0.0f, 0.0f, 0.0f, alpha);", "return float4(0.0f, 0.0f, 1.0f, alpha);",
-         1.0f, kBlue, true},
-        {"source/render/fade.vs", "    return output;", "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;",
-         1.0f, kBlue, false},
+        {"source/render/skybox.vs", "    return output;",
+         "    output.Position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;", 0.0f, kGreen, false},
+        {"source/render/light.ps", "return saturate(color + specular);",
+         "return float4(1.0f, 0.0f, 1.0f, 1.0f);", 0.0f, kMagenta, true},
+        {"source/render/light.vs", "    return output;",
+         "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;", 0.0f, kMagenta, false},
+        {"source/render/fade.ps", "return float4(0.0f, 0.0f, 0.0f, alpha);",
+         "return float4(0.0f, 0.0f, 1.0f, alpha);", 1.0f, kBlue, true},
+        {"source/render/fade.vs", "    return output;",
+         "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;", 1.0f, kBlue, false},
         {"source/HUD/font.ps", "return float4(texel.rgb * pixelColor.rgb * coverage, coverage);",
          "return float4(0.0f, 1.0f, 1.0f, 1.0f);", 0.0f, kCyan, true},
-        {"source/HUD/font.vs", "    return output;", "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;",
-         0.0f, kCyan, false},
+        {"source/HUD/font.vs", "    return output;",
+         "    output.position = float4(0.0f, 0.0f, 0.0f, 0.0f);\n    return output;", 0.0f, kCyan, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -235,10 +235,11 @@ TEST_F(LiveAuthoringTest, ABrokenSaveKeepsTheLastGoodShaderAndShowsItsErrorUntil
         const char* errorStart;
     };
     const Case cases[] = {
-        {"source/render/skybox.ps", "return float4(0.0f, 1.0f, 0.0f, 1.0f);", "return float4(0.0f, 1.0f, 0.0f);",
-         "skybox.ps("},
+        {"source/render/skybox.ps", "return float4(0.0f, 1.0f, 0.0f, 1.0f);",
+         "return float4(0.0f, 1.0f, 0.0f);", "skybox.ps("},
         {"source/render/light.vs", "normalize(mul", "normalise(mul", "light.vs("},
-        {"source/render/fade.ps", "float4(0.0f, 0.0f, 0.0f, alpha)", "float4(0.0f, 0.0f, 0.0f, alpah)", "fade.ps("},
+        {"source/render/fade.ps", "float4(0.0f, 0.0f, 0.0f, alpha)", "float4(0.0f, 0.0f, 0.0f, alpah)",
+         "fade.ps("},
         {"source/HUD/font.ps", "texel.a * pixelColor.a", "texel.a * pixelColour.a", "font.ps("},
     };
     const std::string green = WithReplaced(Shipped("source/render/skybox.ps"),
@@ -288,13 +289,15 @@ TEST_F(LiveAuthoringTest, EveryWayOfSavingIsSeen) {
         void (*save)(const std::string& path, const std::string& text);
     };
     const Case cases[] = {
-        {"in place", "source/render/light.ps", [](const std::string& path, const std::string& text) { WriteText(path, text); }},
+        {"in place", "source/render/light.ps",
+         [](const std::string& path, const std::string& text) { WriteText(path, text); }},
         {"renamed over", "source/render/light.ps",
          [](const std::string& path, const std::string& text) {
              WriteText(path + ".swp", text);
              fs::rename(path + ".swp", path); // replaces the file, as an editor's save does
          }},
-        {"removed", "source/render/light.ps", [](const std::string& path, const std::string&) { fs::remove(path); }},
+        {"removed", "source/render/light.ps",
+         [](const std::string& path, const std::string&) { fs::remove(path); }},
 #ifndef _WIN32
         // The run folder on Windows holds copies, not links.
         {"through a link", linked.c_str(),
@@ -347,7 +350,9 @@ TEST_F(LiveAuthoringTest, AChangeIsReloadedOnceItsWritesHaveSettled) {
     };
     const Step steps[] = {
         {"three writes 10 ms apart, asked 25 ms after the last",
-         {{"source/render/light.ps", 0ms}, {"source/render/light.ps", 10ms}, {"source/render/light.ps", 20ms}},
+         {{"source/render/light.ps", 0ms},
+          {"source/render/light.ps", 10ms},
+          {"source/render/light.ps", 20ms}},
          45ms,
          0},
         {"the same, asked at the settle time after the last", {}, 20ms + kSettleTime, 1},
@@ -372,8 +377,9 @@ TEST_F(LiveAuthoringTest, AChangeIsReloadedOnceItsWritesHaveSettled) {
 // directory unread and nothing watched, while demo-debug draws with it from its first frame.
 TEST_F(LiveAuthoringTest, OnlyTheDebugBuildReadsTheShaderFiles) {
     const std::string path = "source/render/skybox.ps";
-    const std::string green = WithReplaced(Shipped(path), "return SkyboxTexture.Sample(SkyboxSampler, input.TexCoord);",
-                                           "return float4(0.0f, 1.0f, 0.0f, 1.0f);");
+    const std::string green =
+        WithReplaced(Shipped(path), "return SkyboxTexture.Sample(SkyboxSampler, input.TexCoord);",
+                     "return float4(0.0f, 1.0f, 0.0f, 1.0f);");
     struct Case {
         const char* build;
         bool debugKeys;
@@ -406,7 +412,7 @@ std::string OneColourCube(Rgba rgba) {
     testing_support::DdsFileFields fields;
     fields.width = 4;
     fields.height = 4;
-    fields.caps2 = 0xFE00; // a cube with all six faces
+    fields.caps2 = 0xFE00;                                     // a cube with all six faces
     fields.dx10 = testing_support::DdsDx10Fields{28, 3, 4, 1}; // R8G8B8A8_UNORM, 2D, cube
     const std::size_t texels = 6 * 4 * 4;
     std::string file = testing_support::BuildDdsFile(fields, texels * 4);
@@ -426,8 +432,10 @@ std::string SmallModel() {
 }
 
 std::string SmallTexture() {
-    return testing_support::BuildTargaFile(2, 2, 32, testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0) +
-                                                         testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0));
+    return testing_support::BuildTargaFile(
+        2, 2, 32,
+        testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0) +
+            testing_support::Bgra(255, 0, 0) + testing_support::Bgra(255, 0, 0));
 }
 
 // What of the application an asset's reload changes.
@@ -444,14 +452,10 @@ struct AssetState {
 };
 
 AssetState StateOf(const Application& app) {
-    return {app.m_marsModel->m_vertexCount,
-            app.m_plutoModel->m_vertexCount,
-            app.m_spaceshipModel->m_vertexCount,
-            app.m_marsModel->m_texture->m_width,
-            app.m_plutoModel->m_texture->m_width,
-            app.m_spaceshipModel->m_texture->m_width,
-            app.m_skyboxRenderer->m_cubeView,
-            static_cast<std::uint64_t>(app.m_avSync.m_stream)};
+    return {app.m_marsModel->m_vertexCount,       app.m_plutoModel->m_vertexCount,
+            app.m_spaceshipModel->m_vertexCount,  app.m_marsModel->m_texture->m_width,
+            app.m_plutoModel->m_texture->m_width, app.m_spaceshipModel->m_texture->m_width,
+            app.m_skyboxRenderer->m_cubeView,     static_cast<std::uint64_t>(app.m_avSync.m_stream)};
 }
 
 // The content folder laid over the archive: a file written there takes the place of the archive's

@@ -79,7 +79,10 @@ TEST(ShaderDeadMembers, UnreadMembersOfGlslangsConstantBuffersGoAndTheRestKeepTh
         std::uint32_t newConstants;
     };
     const Case cases[] = {
-        {"the fade overlay: padding after the opacity", std::string(kFadePixelShaderText), {{{"alpha", 0}}}, 0},
+        {"the fade overlay: padding after the opacity",
+         std::string(kFadePixelShaderText),
+         {{{"alpha", 0}}},
+         0},
         {"a later member read past an unread one",
          "cbuffer Tint : register(b0) { float4 base; float3 unused; float scale; float2 shift; };\n"
          "float4 main() : SV_Target { return base * scale + float4(shift, 0.0f, 0.0f); }\n",

@@ -323,13 +323,13 @@ TEST_F(LightShaderTest, CompileErrorsThrowWithTheCompilersTextOnTheDebugOutput) 
         bool vertexPartMade;
     };
     const Case cases[] = {
-        {"vertex shader", WithReplaced(std::string(kLightVertexShaderText), "normalize(mul", "normalise(mul"),
+        {"vertex shader", WithReplaced(kLightVertexShaderText, "normalize(mul", "normalise(mul"),
          std::string(kLightPixelShaderText), "Failed to compile vertex shader", "LightVS(", false},
         {"vertex entry point missing",
-         WithReplaced(std::string(kLightVertexShaderText), "PixelInputType LightVertexShader(", "PixelInputType Main("),
+         WithReplaced(kLightVertexShaderText, "PixelInputType LightVertexShader(", "PixelInputType Main("),
          std::string(kLightPixelShaderText), "Failed to compile vertex shader", "LightVS", false},
         {"pixel shader", std::string(kLightVertexShaderText),
-         WithReplaced(std::string(kLightPixelShaderText), "saturate(color + specular)", "saturate(colour + specular)"),
+         WithReplaced(kLightPixelShaderText, "saturate(color + specular)", "saturate(colour + specular)"),
          "Failed to compile pixel shader", "LightPS(", true},
     };
     for (const Case& c : cases) {
@@ -380,7 +380,8 @@ TEST_F(LightShaderTest, CreationFailuresThrowOrReturnFalse) {
         std::string thrown;
         bool result = false;
         try {
-            result = shader.Create(device, std::string(kLightVertexShaderText), std::string(kLightPixelShaderText));
+            result = shader.Create(device, std::string(kLightVertexShaderText),
+                                   std::string(kLightPixelShaderText));
         } catch (const std::runtime_error& error) {
             thrown = error.what();
         }

@@ -3,16 +3,15 @@
 // watched file become changes.
 #include "platform/file_watch.h"
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <sys/inotify.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform {
 namespace {

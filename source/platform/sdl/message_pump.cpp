@@ -1,4 +1,5 @@
 #include "platform/message_pump.h"
+
 #include "platform/file_watch.h"
 #include "platform/sdl/video.h"
 #include "platform/sdl/virtual_keys.h"

@@ -4,18 +4,19 @@
 // are watched, and how each change was taken, through the module's callbacks.
 #include "platform/file_watch.h"
 
-#include <emscripten/emscripten.h>
-
 #include <deque>
+#include <emscripten/emscripten.h>
 
 extern "C" void web_presence_wake();
 
 // The editor's side: which paths are watched (a line each), and how a change was taken.
 EM_JS(void, web_live_files_watched, (const char* list), {
-    if (Module.onFilesWatched) Module.onFilesWatched(UTF8ToString(list));
+    if (Module.onFilesWatched)
+        Module.onFilesWatched(UTF8ToString(list));
 });
 EM_JS(void, web_live_file_outcome, (const char* path, const char* errors), {
-    if (Module.onFileOutcome) Module.onFileOutcome(UTF8ToString(path), UTF8ToString(errors));
+    if (Module.onFileOutcome)
+        Module.onFileOutcome(UTF8ToString(path), UTF8ToString(errors));
 });
 
 namespace platform {

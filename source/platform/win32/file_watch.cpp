@@ -5,11 +5,10 @@
 
 #include "platform/message_box.h"
 
-#include <windows.h>
-
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <windows.h>
 
 namespace platform {
 namespace {
@@ -72,7 +71,8 @@ void LookAgain(Folder& folder, std::deque<std::string>& pending) {
             }
             continue;
         }
-        if (!before.exists || CompareFileTime(&before.written, &file.written) != 0 || before.size != file.size) {
+        if (!before.exists || CompareFileTime(&before.written, &file.written) != 0 ||
+            before.size != file.size) {
             pending.push_back(file.path);
         }
     }
@@ -85,7 +85,8 @@ bool WatchFiles(const std::vector<std::string>& paths) {
     watcher.Close();
     for (const std::string& path : paths) {
         const std::u16string utf16 = Utf8ToUtf16(path);
-        const std::wstring wide = fs::path(std::wstring(utf16.begin(), utf16.end())).make_preferred().wstring();
+        const std::wstring wide =
+            fs::path(std::wstring(utf16.begin(), utf16.end())).make_preferred().wstring();
         std::wstring folderName = fs::path(wide).parent_path().wstring();
         if (folderName.empty()) {
             folderName = L".";

@@ -37,7 +37,9 @@ LRESULT CALLBACK ClassWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 
 } // namespace
 
-WindowProcedure win32::ClassProcedure() { return g_procedure; }
+WindowProcedure win32::ClassProcedure() {
+    return g_procedure;
+}
 
 ModuleHandle OwnModule() { return reinterpret_cast<ModuleHandle>(GetModuleHandleW(nullptr)); }
 
