@@ -3,10 +3,11 @@
 // watched file become changes.
 #include "platform/file_watch.h"
 
+#include "platform/file_change_queue.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <sys/inotify.h>
@@ -26,8 +27,7 @@ struct Watcher {
     int descriptor = -1;
     // Per folder watch: the file names in it that stand for a watched path.
     std::map<int, std::multimap<std::string, std::string>> names;
-    std::deque<std::string> pending;
-    std::string taken;
+    FileChangeQueue pending;
 
     void Close() {
         if (descriptor >= 0) {
@@ -35,7 +35,7 @@ struct Watcher {
         }
         descriptor = -1;
         names.clear();
-        pending.clear();
+        pending.Clear();
     }
 };
 
@@ -75,7 +75,7 @@ void ReadEvents(Watcher& watcher) {
             }
             const auto [first, last] = folder->second.equal_range(name);
             for (auto entry = first; entry != last; ++entry) {
-                watcher.pending.push_back(entry->second);
+                watcher.pending.Push(entry->second);
             }
         }
     }
@@ -113,15 +113,10 @@ const char* TakeFileChange() {
     if (watcher.descriptor < 0) {
         return nullptr;
     }
-    if (watcher.pending.empty()) {
+    if (watcher.pending.Empty()) {
         ReadEvents(watcher);
     }
-    if (watcher.pending.empty()) {
-        return nullptr;
-    }
-    watcher.taken = std::move(watcher.pending.front());
-    watcher.pending.pop_front();
-    return watcher.taken.c_str();
+    return watcher.pending.Take();
 }
 
 } // namespace platform

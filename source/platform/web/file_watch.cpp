@@ -4,7 +4,8 @@
 // are watched, and how each change was taken, through the module's callbacks.
 #include "platform/file_watch.h"
 
-#include <deque>
+#include "platform/file_change_queue.h"
+
 #include <emscripten/emscripten.h>
 
 extern "C" void web_presence_wake();
@@ -24,8 +25,7 @@ namespace {
 
 struct PageFiles {
     std::vector<std::string> watched;
-    std::deque<std::string> pending;
-    std::string taken;
+    FileChangeQueue pending;
 };
 
 PageFiles& Files() {
@@ -38,7 +38,7 @@ PageFiles& Files() {
 bool WatchFiles(const std::vector<std::string>& paths) {
     PageFiles& files = Files();
     files.watched = paths;
-    files.pending.clear();
+    files.pending.Clear();
     std::string list;
     for (const std::string& path : paths) {
         list += path;
@@ -54,13 +54,7 @@ void ReportFileOutcome(const std::string& path, const std::string& errors) {
 }
 
 const char* TakeFileChange() {
-    PageFiles& files = Files();
-    if (files.pending.empty()) {
-        return nullptr;
-    }
-    files.taken = std::move(files.pending.front());
-    files.pending.pop_front();
-    return files.taken.c_str();
+    return Files().pending.Take();
 }
 
 } // namespace platform
@@ -72,7 +66,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_live_file_written(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= files.watched.size()) {
         return 0;
     }
-    files.pending.push_back(files.watched[static_cast<std::size_t>(index)]);
+    files.pending.Push(files.watched[static_cast<std::size_t>(index)]);
     // A loop waiting while the viewer is away takes it all the same.
     web_presence_wake();
     return 1;

@@ -3,9 +3,9 @@
 // time of last write or size changed are reported.
 #include "platform/file_watch.h"
 
+#include "platform/file_change_queue.h"
 #include "platform/message_box.h"
 
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <windows.h>
@@ -30,8 +30,7 @@ struct Folder {
 
 struct Watcher {
     std::map<std::wstring, Folder> folders;
-    std::deque<std::string> pending;
-    std::string taken;
+    FileChangeQueue pending;
 
     void Close() {
         for (auto& [name, folder] : folders) {
@@ -40,7 +39,7 @@ struct Watcher {
             }
         }
         folders.clear();
-        pending.clear();
+        pending.Clear();
     }
 };
 
@@ -61,19 +60,19 @@ bool ReadStamp(WatchedFile& file) {
     return true;
 }
 
-void LookAgain(Folder& folder, std::deque<std::string>& pending) {
+void LookAgain(Folder& folder, FileChangeQueue& pending) {
     for (WatchedFile& file : folder.files) {
         const WatchedFile before = file;
         if (!ReadStamp(file)) {
             // Removed: what stood behind it counts again.
             if (before.exists) {
-                pending.push_back(file.path);
+                pending.Push(file.path);
             }
             continue;
         }
         if (!before.exists || CompareFileTime(&before.written, &file.written) != 0 ||
             before.size != file.size) {
-            pending.push_back(file.path);
+            pending.Push(file.path);
         }
     }
 }
@@ -108,7 +107,7 @@ void ReportFileOutcome(const std::string&, const std::string&) {}
 
 const char* TakeFileChange() {
     Watcher& watcher = TheWatcher();
-    if (watcher.pending.empty()) {
+    if (watcher.pending.Empty()) {
         for (auto& [name, folder] : watcher.folders) {
             if (folder.notification == INVALID_HANDLE_VALUE ||
                 WaitForSingleObject(folder.notification, 0) != WAIT_OBJECT_0) {
@@ -118,12 +117,7 @@ const char* TakeFileChange() {
             LookAgain(folder, watcher.pending);
         }
     }
-    if (watcher.pending.empty()) {
-        return nullptr;
-    }
-    watcher.taken = std::move(watcher.pending.front());
-    watcher.pending.pop_front();
-    return watcher.taken.c_str();
+    return watcher.pending.Take();
 }
 
 } // namespace platform
