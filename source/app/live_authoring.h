@@ -36,7 +36,7 @@ public:
     int ReloadSettled(Clock::time_point now);
 
     // Loads one watched file now, whatever its state (for the start and for tests): true when it
-    // compiled and is in use.
+    // compiled or loaded and is in use.
     bool Reload(std::string_view path);
 
     // The first lines of the errors that stand, over all files, as the overlay shows them.
@@ -53,7 +53,7 @@ private:
     void ShowErrors();
 
     Application& m_application;
-    // Per watched file: the errors of its last reload, empty when it compiled.
+    // Per watched file: the errors of its last reload, empty when it is in use.
     std::vector<std::string> m_errors;
     std::vector<Pending> m_pending;
     std::vector<std::string> m_errorLines;
