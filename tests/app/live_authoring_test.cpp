@@ -30,6 +30,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -232,15 +233,15 @@ TEST_F(LiveAuthoringTest, ABrokenSaveKeepsTheLastGoodShaderAndShowsItsErrorUntil
         const char* path;
         const char* what;
         const char* by;
-        const char* errorStart;
+        const char* errorStart; // a pattern: the file's name
     };
     const Case cases[] = {
         {"source/render/skybox.ps", "return float4(0.0f, 1.0f, 0.0f, 1.0f);",
-         "return float4(0.0f, 1.0f, 0.0f);", "skybox.ps("},
-        {"source/render/light.vs", "normalize(mul", "normalise(mul", "light.vs("},
+         "return float4(0.0f, 1.0f, 0.0f);", "skybox\\.ps"},
+        {"source/render/light.vs", "normalize(mul", "normalise(mul", "light\\.vs"},
         {"source/render/fade.ps", "float4(0.0f, 0.0f, 0.0f, alpha)", "float4(0.0f, 0.0f, 0.0f, alpah)",
-         "fade.ps("},
-        {"source/HUD/font.ps", "texel.a * pixelColor.a", "texel.a * pixelColour.a", "font.ps("},
+         "fade\\.ps"},
+        {"source/HUD/font.ps", "texel.a * pixelColor.a", "texel.a * pixelColour.a", "font\\.ps"},
     };
     const std::string green = WithReplaced(Shipped("source/render/skybox.ps"),
                                            "return SkyboxTexture.Sample(SkyboxSampler, input.TexCoord);",
@@ -260,8 +261,10 @@ TEST_F(LiveAuthoringTest, ABrokenSaveKeepsTheLastGoodShaderAndShowsItsErrorUntil
         EXPECT_GT(m_host.m_application->m_avSync.m_demoTime, timeBefore) << "the clock runs on";
         const std::vector<std::string>& lines = m_host.m_liveAuthoring->ErrorLines();
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind(c.errorStart, 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find("error"), std::string::npos) << lines[0];
+        // The file and its line, in the words of the platform's compiler: "name(line...): error ..."
+        // from Direct3D's and ours, "name:line:column: E5005: ..." from Wine's.
+        EXPECT_TRUE(std::regex_search(lines[0], std::regex(std::string("^") + c.errorStart + "[(:][0-9]+")))
+            << lines[0];
         ASSERT_GE(overlay.m_shownErrorLines, 1u);
         EXPECT_EQ(overlay.m_errorLines[0]->m_text, lines[0].substr(0, kHudLineMaxLength));
 
