@@ -5,7 +5,6 @@
 
 #include "platform/file_change_queue.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <filesystem>
