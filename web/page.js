@@ -357,6 +357,21 @@ var Module = (function () {
             document.body.appendChild(script);
         }).catch((error) => reportDownloadFailure(error, loadLoader));
     }
-    loadLoader();
+    if (moduleName === 'demo-debug') {
+        // demo-debug's shader editor, before the loader, so that it is in the module from the start.
+        const editor = document.createElement('script');
+        editor.src = 'page_debug_editor.js';
+        editor.onload = () => {
+            PageDebugEditor.attach(module);
+            loadLoader();
+        };
+        editor.onerror = () => {
+            editor.remove();
+            reportDownloadFailure(new DownloadFailure('page_debug_editor.js', 'could not be downloaded'), () => location.reload());
+        };
+        document.body.appendChild(editor);
+    } else {
+        loadLoader();
+    }
     return module;
 })();

@@ -46,6 +46,25 @@ constexpr Colour kFrameTimesColour{0.6f, 0.9f, 0.6f};
 // The timing lines, one and two font heights under the frame rate.
 constexpr int kSyncLineY = 52;
 constexpr int kFrameTimesLineY = 84;
+// The error lines, from two font heights under the timing lines (the row between is the timeline's
+// loop line), one font height apart.
+constexpr int kFirstErrorLineY = kFrameTimesLineY + 2 * 32;
+constexpr int kErrorLineStep = 32;
+constexpr Colour kErrorColour{1.0f, 0.35f, 0.35f};
+
+// `text` as an overlay line can show it: characters without a glyph become '?', and it is cut to
+// the line's length.
+std::string ShowableText(std::string_view text) {
+    std::string shown(text.substr(0, static_cast<std::size_t>(kHudLineMaxLength)));
+    for (char& c : shown) {
+        if (c == '\t') {
+            c = ' ';
+        } else if (c < 32 || c > 126) {
+            c = '?';
+        }
+    }
+    return shown;
+}
 
 // Green from 60 frames per second, yellow from 30, red below.
 Colour FrameRateColour(std::int32_t fps) {
@@ -269,14 +288,45 @@ bool HudText::Update(float frameTime, float demoTime) {
     return true;
 }
 
+void HudText::ShowErrorLines(std::span<const std::string> lines) {
+    if (!m_ready) {
+        return;
+    }
+    GraphicsDevice* graphics = m_application->m_graphics;
+    const std::size_t count = std::min(lines.size(), kHudErrorLines);
+    m_shownErrorLines = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = ShowableText(lines[i]);
+        const int y = kFirstErrorLineY + static_cast<int>(i) * kErrorLineStep;
+        if (i == m_errorLines.size()) {
+            auto line = std::make_unique<HudLine>();
+            if (!CreateLine(*line, graphics->m_device, graphics->m_context, *m_font, text, 20, y,
+                            kErrorColour, m_timeLine->m_screenWidth, m_timeLine->m_screenHeight)) {
+                line->Release();
+                return;
+            }
+            m_errorLines.push_back(std::move(line));
+        } else if (!UpdateLine(*m_errorLines[i], graphics->m_context, *m_font, text, 20, y, kErrorColour)) {
+            return;
+        }
+        m_shownErrorLines = i + 1;
+    }
+}
+
 bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {
     if (!m_ready) {
         return false;
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
-    for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get(),
-                          m_syncLine.get(), m_frameTimesLine.get()}) {
-        if (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
+    std::array<HudLine*, 7 + kHudErrorLines> lines{m_pauseLine.get(),     m_titleLine.get(), m_fpsLine.get(),
+                                                   m_timeLine.get(),      m_lightLine.get(), m_syncLine.get(),
+                                                   m_frameTimesLine.get()};
+    for (std::size_t i = 0; i < m_shownErrorLines; ++i) {
+        lines[7 + i] = m_errorLines[i].get();
+    }
+    for (HudLine* line : lines) {
+        if (line == nullptr ||
+            (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get()))) {
             continue;
         }
         line->Bind(context);
@@ -297,6 +347,11 @@ void HudText::Release() {
     ReleaseLines({&m_lightLine, &m_fpsLine});
     m_fpsCounter.reset();
     ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine});
+    for (std::unique_ptr<HudLine>& line : m_errorLines) {
+        line->Release();
+    }
+    m_errorLines.clear();
+    m_shownErrorLines = 0;
     if (m_font != nullptr) {
         m_font->Release();
         m_font.reset();

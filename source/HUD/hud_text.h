@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class Application;
@@ -45,6 +46,11 @@ public:
     // Releases the lines, the frame counter, the font and the font shader. Safe at any point.
     void Release();
 
+    // Shows `lines` (at most kHudErrorLines, each cut to a line's length) under the other lines, in
+    // red, until the next call; an empty list hides them. For live authoring's errors: a shader that
+    // does not compile or an asset that cannot be loaded. Allocates only when the lines change.
+    void ShowErrorLines(std::span<const std::string> lines);
+
     // Whether Create succeeded (and Release has not run since).
     bool IsReady() const { return m_ready; }
 
@@ -63,6 +69,9 @@ public:
     std::unique_ptr<HudLine> m_syncLine;
     std::unique_ptr<HudLine> m_frameTimesLine;
     bool m_showTimingLines = true;
+    // The error lines ShowErrorLines made (made on first need), and how many of them show.
+    std::vector<std::unique_ptr<HudLine>> m_errorLines;
+    std::size_t m_shownErrorLines = 0;
     FrameTimeWindow m_frameTimes;
     std::int32_t m_lastFps = -1;
 
@@ -90,6 +99,9 @@ void ResetOverlayPassReports();
 // The music offset line's text for an offset in seconds (the demo clock less the music heard):
 // milliseconds with their sign and one decimal, "-" for no offset (not a number).
 std::string MusicOffsetText(double offsetSeconds);
+
+// The most error lines the overlay shows at once.
+inline constexpr std::size_t kHudErrorLines = 4;
 
 // The highest frame rate the overlay shows; faster rates show as this.
 inline constexpr std::int32_t kHudMaxShownFps = 99999;

@@ -4,6 +4,7 @@
 #include "platform/window.h"
 
 class Application;
+class LiveAuthoring;
 
 // The top-level object of the process: the window, the key table and the application.
 class DemoHost {
@@ -21,10 +22,13 @@ public:
     // Creates the key table and the application, loads the music and initialises the application
     // for the settings' size on m_window (null: headless, for tools that render without a window).
     // False when the initialisation failed or threw (the error's text is shown over the window).
+    // With the debug keys on, live authoring then starts (the shader files are compiled and
+    // watched).
     bool CreateApplication();
 
-    // One frame: Escape ends the demo, the debug keys act, the clock advances, the scene is drawn
-    // and presented; at 60 s of demo time the quit is posted. False to leave the loop at once.
+    // One frame: Escape ends the demo, the debug keys act, the files changed and settled are
+    // reloaded, the clock advances, the scene is drawn and presented; at 60 s of demo time the quit
+    // is posted. False to leave the loop at once.
     bool Frame();
 
     // The debug key bindings of builds with the debug-keys switch (debug_keys.cpp).
@@ -39,14 +43,16 @@ public:
     platform::WindowHandle m_window = nullptr;
     KeyState* m_keys = nullptr;
     Application* m_application = nullptr;
+    // With the debug keys on, after a successful start-up; never in the release.
+    LiveAuthoring* m_liveAuthoring = nullptr;
 };
 
 // The host the window procedure writes keys to; set by StartUp, cleared by Teardown.
 DemoHost* CurrentHost();
 void SetCurrentHost(DemoHost* host);
 
-// The window procedure of the class "Engine": keys go into the current host's key table, closing
-// or destroying the window posts the quit message.
+// The window procedure of the class "Engine": keys go into the current host's key table, file
+// changes to its live authoring, closing or destroying the window posts the quit message.
 bool DemoWindowProcedure(const platform::Message& message);
 
 // Runs until the quit message or a frame that returns false: each pass handles at most one waiting

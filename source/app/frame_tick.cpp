@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_settings.h"
+#include "app/live_authoring.h"
 #include "app/startup_timeline.h"
 #include "render/graphics_device.h"
 
@@ -15,6 +16,10 @@ bool DemoHost::Frame() {
         HandleDebugKeys();
     }
     m_keys->previous = m_keys->current;
+    // Between two frames, so that a reloaded shader or asset is drawn whole from the next one on.
+    if (m_liveAuthoring != nullptr) {
+        m_liveAuthoring->ReloadSettled(LiveAuthoring::Clock::now());
+    }
 
     AudioVisualSync& clock = m_application->m_avSync;
     clock.AdvanceClock();

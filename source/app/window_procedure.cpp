@@ -1,5 +1,6 @@
 // The window procedure of the demo window and the host it writes to.
 #include "app/demo_host.h"
+#include "app/live_authoring.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ bool DemoWindowProcedure(const platform::Message& message) {
         return true;
     case platform::MessageKind::KeyUp:
         SetKey(message.virtualKey, 0);
+        return true;
+    case platform::MessageKind::FileChanged:
+        if (g_host != nullptr && g_host->m_liveAuthoring != nullptr && message.path != nullptr) {
+            g_host->m_liveAuthoring->FileChanged(message.path, LiveAuthoring::Clock::now());
+        }
         return true;
     default:
         return false;

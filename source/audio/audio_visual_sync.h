@@ -30,6 +30,10 @@ public:
     // Reads the music from the archive into memory and creates its stream. Reports any failure in a
     // message box and returns false; the demo then runs without sound.
     bool LoadMusic();
+    // Plays `data` (a whole MP3 file) in place of the music, from where the music is now and as it
+    // was (running, paused or not started yet); the demo time is kept. False when it cannot be
+    // played: the music then stays as it was.
+    bool ReplaceMusic(std::vector<char> data);
     // Moves music and demo time to `seconds` and starts both unless paused.
     void PlayFrom(double seconds);
     // Sends music and demo time back to 0, keeping them running or paused as they were.

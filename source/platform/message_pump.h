@@ -5,12 +5,14 @@ namespace platform {
 // What reaches a window procedure. Keys carry their Windows virtual-key code (Escape 0x1B, Space
 // 0x20, '0'..'9' 0x30..0x39, 'A'..'Z' 0x41..0x5A, F1.. 0x70..); keys pressed with Alt, Alt itself
 // and F10 are system keys and never reach it. Close: the user asks the window to close. Destroy:
-// the window is going away.
-enum class MessageKind { None, KeyDown, KeyUp, Close, Destroy, Quit };
+// the window is going away. FileChanged: a watched file changed (file_watch.h).
+enum class MessageKind { None, KeyDown, KeyUp, Close, Destroy, Quit, FileChanged };
 
 struct Message {
     MessageKind kind = MessageKind::None;
     int virtualKey = 0;
+    // FileChanged: the watched path, valid until the next message is taken.
+    const char* path = nullptr;
 };
 
 // Handles one message sent to a window of the class; false leaves it to the default handling.

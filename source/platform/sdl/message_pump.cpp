@@ -1,4 +1,6 @@
 #include "platform/message_pump.h"
+
+#include "platform/file_watch.h"
 #include "platform/sdl/video.h"
 #include "platform/sdl/virtual_keys.h"
 
@@ -44,10 +46,14 @@ bool PeekAndDispatchMessage(Message& message) {
         return true;
     }
     SDL_Event event;
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0 || SDL_PollEvent(&event) == 0) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PollEvent(&event) != 0) {
+        message = Translate(event);
+    } else if (const char* path = TakeFileChange()) {
+        // Files are watched whether or not there is a window (a headless run reloads as well).
+        message = {MessageKind::FileChanged, 0, path};
+    } else {
         return false;
     }
-    message = Translate(event);
     const MessageKind kind = message.kind;
     if (kind != MessageKind::None && kind != MessageKind::Quit) {
         if (const WindowProcedure procedure = sdl::ClassProcedure()) {

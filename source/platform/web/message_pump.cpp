@@ -1,5 +1,6 @@
 #include "platform/message_pump.h"
 
+#include "platform/file_watch.h"
 #include "platform/web/page_window.h"
 
 #include <deque>
@@ -45,10 +46,16 @@ bool PeekAndDispatchMessage(Message& message) {
         return true;
     }
     if (Queue().empty()) {
-        return false;
+        // The page's editor's changes come when no event of the page is waiting.
+        const char* path = TakeFileChange();
+        if (path == nullptr) {
+            return false;
+        }
+        message = {MessageKind::FileChanged, 0, path};
+    } else {
+        message = Queue().front();
+        Queue().pop_front();
     }
-    message = Queue().front();
-    Queue().pop_front();
     if (const WindowProcedure procedure = web::ClassProcedure()) {
         procedure(message);
     }

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/console.h"
+#include "platform/win32/class_procedure.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
@@ -35,6 +36,10 @@ LRESULT CALLBACK ClassWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 } // namespace
+
+WindowProcedure win32::ClassProcedure() {
+    return g_procedure;
+}
 
 ModuleHandle OwnModule() { return reinterpret_cast<ModuleHandle>(GetModuleHandleW(nullptr)); }
 
