@@ -10,7 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { startDemo } = require('./demo_clock.js');
 
 const size = { width: 640, height: 480 };
@@ -72,7 +72,8 @@ test('the page\'s editor compiles edits, shows errors, brings back the shipped t
         try {
             const { page, problems } = await openPage(browser, `${server.url}?debug&stepped=${fps}`, size);
             await startDemo(page, size, { vsync: false });
-            await page.waitForSelector('textarea[data-path="source/render/skybox.ps"]', { timeout: 0 });
+            await waitForPage(page, 'textarea[data-path="source/render/skybox.ps"]',
+                              { what: 'the editor of the sky shader', timeout: 120000 });
             await page.evaluate(() => {
                 // The picture while it is still in the canvas, after its present.
                 Module.onSteppedFrame = () => {
@@ -180,7 +181,8 @@ test('the release page has no editor', () => withWebBuild(async ({ browser, serv
         prepare: (tab) => tab.on('request', (request) => requested.push(request.url())),
     });
     await startDemo(page, size, { vsync: false });
-    await page.waitForFunction(() => document.getElementById('canvas').style.visibility === 'visible', { timeout: 0 });
+    await waitForPage(page, () => document.getElementById('canvas').style.visibility === 'visible',
+                      { what: 'the canvas shown', timeout: 120000 });
     assert.equal(await page.$('#debug-editor'), null);
     assert.equal(await page.$('textarea'), null);
     assert.ok(!requested.some((url) => url.includes('page_debug_editor')), 'the editor is not even fetched');
