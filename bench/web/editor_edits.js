@@ -9,7 +9,7 @@
 // (default 20). Run it on a quiet machine: the browser draws on the processor.
 'use strict';
 
-const { engine, withWebBuild, openPage } = require('../../tests/web/harness.js');
+const { engine, withWebBuild, openPage, waitForPage } = require('../../tests/web/harness.js');
 const { startDemo } = require('../../tests/web/demo_clock.js');
 
 const edits = Number(process.argv[2] || 20);
@@ -20,7 +20,8 @@ const sample = 'SkyboxTexture.Sample(SkyboxSampler, input.TexCoord)';
 withWebBuild(async ({ browser, server }) => {
     const { page } = await openPage(browser, `${server.url}?debug`, size);
     await startDemo(page, size, { vsync: true });
-    await page.waitForSelector('textarea[data-path="source/render/skybox.ps"]', { timeout: 0 });
+    await waitForPage(page, 'textarea[data-path="source/render/skybox.ps"]',
+                      { what: 'the editor of the sky shader', timeout: 120000 });
     await page.evaluate(() => {
         window.outcomes = [];
         const taken = Module.onFileOutcome;
