@@ -1,6 +1,7 @@
 #include "app/demo_host.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "app/startup_timeline.h"
 #include "archive/archive.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr const char16_t* kClassName = u"Engine";
 } // namespace
+
+DemoHost::DemoHost() = default;
+DemoHost::~DemoHost() = default;
 
 bool DemoHost::StartUp() {
     Mount();
@@ -58,7 +62,14 @@ bool DemoHost::CreateApplication() {
     m_application->m_avSync.LoadMusic(); // a demo without music still runs
     MarkStartupStep(StartupStep::Music);
     try {
-        return m_application->Initialise(Settings().width, Settings().height, m_window);
+        if (!m_application->Initialise(Settings().width, Settings().height, m_window)) {
+            return false;
+        }
+        if (Settings().debugKeys) {
+            // Taken before the first frame: every moment is reached from here.
+            m_moments = std::make_unique<DemoMoments>(*m_application);
+        }
+        return true;
     } catch (const std::exception& error) {
         // A damaged archive or a shader that does not compile: the demo cannot run.
         platform::ShowMessage(m_window, error.what(), "Error");
@@ -67,6 +78,7 @@ bool DemoHost::CreateApplication() {
 }
 
 void DemoHost::Teardown() {
+    m_moments.reset();
     if (m_application != nullptr) {
         m_application->Shutdown();
         delete m_application;

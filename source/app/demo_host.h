@@ -3,13 +3,17 @@
 #include "app/key_state.h"
 #include "platform/window.h"
 
+#include <memory>
+#include <optional>
+
 class Application;
+class DemoMoments;
 
 // The top-level object of the process: the window, the key table and the application.
 class DemoHost {
 public:
-    DemoHost() = default;
-    ~DemoHost() = default;
+    DemoHost();
+    ~DemoHost();
     DemoHost(const DemoHost&) = delete;
     DemoHost& operator=(const DemoHost&) = delete;
 
@@ -27,8 +31,21 @@ public:
     // and presented; at 60 s of demo time the quit is posted. False to leave the loop at once.
     bool Frame();
 
+    // The same frame run through its updates only: nothing is drawn or presented (a frame on the
+    // way to a later moment).
+    bool FrameUnseen();
+
     // The debug key bindings of builds with the debug-keys switch (debug_keys.cpp).
     void HandleDebugKeys();
+    // What builds with the debug-keys switch add for the author (author_keys.cpp): seeking by a
+    // second or a frame with the exact state of the moment, the loop, the start at a moment.
+    void HandleAuthorKeys();
+    // A loop's end reached: back to its start, the state with it (the music wraps by itself).
+    void WrapLoop();
+    // Once the clock has started: on to the moment asked for at the start, if any.
+    void StartAtRequestedMoment();
+    // Goes to stepped frame `frame` (kept within the demo) with its exact state and its music.
+    void SeekToFrame(std::int64_t frame);
 
     // Releases everything in the reverse order of StartUp; safe after any partial start-up. The
     // display gets its desktop mode back and the cursor is shown again.
@@ -39,6 +56,12 @@ public:
     platform::WindowHandle m_window = nullptr;
     KeyState* m_keys = nullptr;
     Application* m_application = nullptr;
+    // Builds with the debug-keys switch: the way to any moment, and the moment to start at.
+    std::unique_ptr<DemoMoments> m_moments;
+    std::optional<double> m_startAt;
+
+private:
+    bool Tick(bool drawn);
 };
 
 // The host the window procedure writes keys to; set by StartUp, cleared by Teardown.

@@ -6,6 +6,14 @@
 #include "render/graphics_device.h"
 
 bool DemoHost::Frame() {
+    return Tick(true);
+}
+
+bool DemoHost::FrameUnseen() {
+    return Tick(false);
+}
+
+bool DemoHost::Tick(bool drawn) {
     // Escape acts while held, before anything else of the frame.
     if (m_keys->Held(vk::kEscape)) {
         return false;
@@ -13,17 +21,26 @@ bool DemoHost::Frame() {
     // Before the copy below, so that the debug keys see this frame's presses.
     if (Settings().debugKeys) {
         HandleDebugKeys();
+        HandleAuthorKeys();
     }
     m_keys->previous = m_keys->current;
 
     AudioVisualSync& clock = m_application->m_avSync;
     clock.AdvanceClock();
-    if (!m_application->Render(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime))) {
+    if (Settings().debugKeys) {
+        WrapLoop();
+    }
+    if (!drawn) {
+        m_application->RunUpdatesOnly(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime));
+    } else if (!m_application->Render(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime))) {
         return false;
     }
     if (StartupStepEnd(StartupStep::FirstFrame) == std::chrono::steady_clock::time_point{} &&
         FirstPresentDone()) {
         MarkStartupStep(StartupStep::FirstFrame);
+    }
+    if (Settings().debugKeys) {
+        StartAtRequestedMoment();
     }
     if (clock.m_demoTime >= kDemoLength) {
         platform::PostQuitMessage(0);

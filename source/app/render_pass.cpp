@@ -41,6 +41,10 @@ void ResetFadeOutLatch() {
     g_fadeOutStarted = false;
 }
 
+void SetFadeOutLatch(bool started) {
+    g_fadeOutStarted = started;
+}
+
 void Application::UpdatePass(float deltaTime, float demoTime) {
     if (m_graphics != nullptr && m_graphics->m_context != nullptr) {
         m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
@@ -59,6 +63,22 @@ void Application::DrawPass(float deltaTime, float demoTime) {
     }
     for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
         object->DrawComponents(deltaTime, demoTime);
+    }
+}
+
+void Application::RunUpdatesOnly(float deltaTime, float demoTime) {
+    m_updatesOnly = true;
+    if (m_currentScene != nullptr) {
+        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+            object->UpdateComponents(deltaTime, demoTime);
+        }
+        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+            object->SkipDrawComponents(deltaTime, demoTime);
+        }
+    }
+    m_updatesOnly = false;
+    if (m_fadeOverlay != nullptr) {
+        AdvanceFades(*m_fadeOverlay, deltaTime, demoTime);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "capture_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace capture {
@@ -27,6 +29,19 @@ private:
 
 } // namespace
 
+bool FrameSource::SkipAudio(std::int64_t sampleFrames, std::string* error) {
+    std::vector<std::int16_t> dropped(2 * 4096);
+    while (sampleFrames > 0) {
+        const std::int64_t part = std::min<std::int64_t>(sampleFrames, 4096);
+        dropped.resize(2 * static_cast<std::size_t>(part));
+        if (!PullAudio(dropped, error)) {
+            return false;
+        }
+        sampleFrames -= part;
+    }
+    return true;
+}
+
 CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range, int fps,
                          const CaptureControl& control) {
     CaptureResult result;
@@ -41,26 +56,38 @@ CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range,
     bool failed = false;
     bool sinkFailed = false;
     bool stopped = false;
+    std::int64_t skippedSamples = 0;
     for (std::int64_t frame = 0; frame < range.end; ++frame) {
         if (control.stopRequested && control.stopRequested()) {
             stopped = true;
             break;
         }
+        // Frame 0 starts the clock with its present; the later frames before the range are not seen.
+        const bool unseen = frame > 0 && frame < range.first;
         {
             Timed timed(times.frames);
-            if (!source.RunFrame(frame, FrameTime(frame, fps), &result.error)) {
+            const bool ran = unseen ? source.RunFrameUnseen(frame, FrameTime(frame, fps), &result.error)
+                                    : source.RunFrame(frame, FrameTime(frame, fps), &result.error);
+            if (!ran) {
                 failed = true;
                 break;
             }
         }
         ++times.framesRun;
-        const auto samples = 2 * static_cast<std::size_t>(SamplesOf(frame, fps, rate));
-        audio.resize(samples);
         {
             Timed timed(times.audio);
-            if (!source.PullAudio(audio, &result.error)) {
-                failed = true;
-                break;
+            if (unseen) {
+                skippedSamples += SamplesOf(frame, fps, rate);
+            } else {
+                if (skippedSamples > 0 && !source.SkipAudio(std::exchange(skippedSamples, 0), &result.error)) {
+                    failed = true;
+                    break;
+                }
+                audio.resize(2 * static_cast<std::size_t>(SamplesOf(frame, fps, rate)));
+                if (!source.PullAudio(audio, &result.error)) {
+                    failed = true;
+                    break;
+                }
             }
         }
         if (frame >= range.first) {

@@ -1,0 +1,134 @@
+// demo-debug's keys for the author, beside the specified debug keys and on keys the demo does not
+// read otherwise: Left and Right seek by a second, comma and period by a frame (a frame step while
+// paused), '[' and ']' set the loop's start and end at the moment shown and Backslash clears it.
+// Every seek lands on a frame of the stepped clock with the exact state a run from the start has
+// there, and the music from there.
+#include "app/application.h"
+#include "app/demo_host.h"
+#include "app/demo_moments.h"
+#include "app/key_state.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kKeyLeft = 0x25;
+constexpr int kKeyRight = 0x27;
+constexpr int kKeyComma = 0xBC;
+constexpr int kKeyPeriod = 0xBE;
+constexpr int kKeyLoopStart = 0xDB; // '['
+constexpr int kKeyLoopEnd = 0xDD;   // ']'
+constexpr int kKeyLoopClear = 0xDC; // '\'
+
+// The last frame a seek goes to: seeking never ends the demo (the digit keys do).
+constexpr std::int64_t kLastSeekFrame = AuthorLoop::kDemoEndFrame - 1;
+
+std::int64_t ShownFrame(const Application& app) {
+    return MomentFrameAt(app.m_avSync.m_demoTime);
+}
+
+// The music follows the loop; with no loop it plays on to its end.
+void ApplyMusicLoop(Application& app) {
+    if (app.m_loop.IsSet()) {
+        app.m_avSync.LoopMusic(MomentDemoTime(app.m_loop.StartFrame()), MomentDemoTime(app.m_loop.EndFrame()));
+    } else {
+        app.m_avSync.EndMusicLoop();
+    }
+}
+
+} // namespace
+
+void DemoHost::SeekToFrame(std::int64_t frame) {
+    if (m_moments == nullptr || m_application == nullptr) {
+        return;
+    }
+    m_moments->Seek(std::clamp<std::int64_t>(frame, 0, kLastSeekFrame));
+}
+
+void DemoHost::HandleAuthorKeys() {
+    if (m_keys == nullptr || m_application == nullptr || m_moments == nullptr) {
+        return;
+    }
+    const KeyState& keys = *m_keys;
+    Application& app = *m_application;
+    // Before the first present there is no moment to leave: the clock has not started.
+    if (!app.m_avSync.m_started) {
+        return;
+    }
+    const std::int64_t shown = ShownFrame(app);
+    if (keys.Pressed(kKeyLeft)) {
+        SeekToFrame(shown - kMomentFrameRate);
+    } else if (keys.Pressed(kKeyRight)) {
+        SeekToFrame(shown + kMomentFrameRate);
+    } else if (keys.Pressed(kKeyComma)) {
+        SeekToFrame(shown - 1);
+    } else if (keys.Pressed(kKeyPeriod)) {
+        SeekToFrame(shown + 1);
+    }
+
+    AuthorLoop& loop = app.m_loop;
+    bool loopChanged = false;
+    if (keys.Pressed(kKeyLoopStart)) {
+        loop.start = ShownFrame(app);
+        if (loop.end && *loop.end <= *loop.start) {
+            loop.end.reset();
+        }
+        loopChanged = true;
+    }
+    if (keys.Pressed(kKeyLoopEnd) && ShownFrame(app) > 0) {
+        loop.end = ShownFrame(app);
+        if (loop.start && *loop.start >= *loop.end) {
+            loop.start.reset();
+        }
+        loopChanged = true;
+    }
+    if (keys.Pressed(kKeyLoopClear)) {
+        loop = {};
+        loopChanged = true;
+    }
+    if (!loopChanged) {
+        return;
+    }
+    ApplyMusicLoop(app);
+    // Outside its section the loop starts at once.
+    const std::int64_t now = ShownFrame(app);
+    if (loop.IsSet() && (now < loop.StartFrame() || now >= loop.EndFrame())) {
+        SeekToFrame(loop.StartFrame());
+    }
+}
+
+void DemoHost::WrapLoop() {
+    if (m_moments == nullptr || m_application == nullptr) {
+        return;
+    }
+    Application& app = *m_application;
+    AudioVisualSync& clock = app.m_avSync;
+    if (!app.m_loop.IsSet() || !clock.m_started) {
+        return;
+    }
+    const double start = MomentDemoTime(app.m_loop.StartFrame());
+    const double end = MomentDemoTime(app.m_loop.EndFrame());
+    if (clock.m_demoTime < end) {
+        return;
+    }
+    // The music has wrapped by itself, exactly at the end; the picture goes on as far past the
+    // start as it had gone past the end. This frame's step is still to come, so the state is the
+    // one of the frame before.
+    double wrapped = start + (clock.m_demoTime - end);
+    if (wrapped >= end) {
+        wrapped = start;
+    }
+    m_moments->ReachState(std::max<std::int64_t>(MomentFrameAt(wrapped - clock.m_deltaTime), 0));
+    clock.m_demoTime = wrapped;
+}
+
+void DemoHost::StartAtRequestedMoment() {
+    if (!m_startAt || m_application == nullptr || !m_application->m_avSync.m_started) {
+        return;
+    }
+    const double seconds = *m_startAt;
+    m_startAt.reset();
+    if (m_moments != nullptr) {
+        m_moments->Seek(MomentFrameAt(seconds));
+    }
+}
