@@ -6,7 +6,9 @@
 #include "render/light_shader.h"
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::int64_t MomentFrameMicroseconds(std::int64_t frame) {
     return frame * 1'000'000 / kMomentFrameRate;
@@ -16,8 +18,10 @@ std::int64_t MomentFrameAt(double seconds) {
     if (!(seconds > 0.0)) {
         return 0;
     }
+    // Frame k is shown from its whole microsecond floor(k * 10^6 / 60) on: the last frame whose
+    // time is not after this one.
     const auto microseconds = static_cast<std::int64_t>(std::llround(seconds * 1e6));
-    return microseconds * kMomentFrameRate / 1'000'000;
+    return ((microseconds + 1) * kMomentFrameRate - 1) / 1'000'000;
 }
 
 double MomentDemoTime(std::int64_t frame) {
@@ -72,21 +76,39 @@ void DemoMoments::RestoreStart() {
     SetFadeOutLatch(m_fade.outStarted);
 }
 
+namespace {
+
+// Frame k's step in seconds: its whole microseconds, as the clock takes them; frame 0, the one
+// before the clock starts, has none.
+double StepOf(std::int64_t frame) {
+    return frame <= 0 ? 0.0
+                      : static_cast<double>(MomentFrameMicroseconds(frame) - MomentFrameMicroseconds(frame - 1)) /
+                            1000000.0;
+}
+
+} // namespace
+
 void DemoMoments::ReachState(std::int64_t frame) {
     RestoreStart();
-    // Frame 0 is the one before the clock starts: no step, time 0. Every later frame takes its
-    // whole microseconds, added up exactly as the clock adds them.
+    // Frame 0 runs with no step at time 0; every later frame's step is added up exactly as the
+    // clock adds them.
     double demoTime = 0.0;
-    m_application.RunUpdatesOnly(0.0f, 0.0f);
-    for (std::int64_t k = 1; k <= frame; ++k) {
-        const double step =
-            static_cast<double>(MomentFrameMicroseconds(k) - MomentFrameMicroseconds(k - 1)) / 1000000.0;
+    for (std::int64_t k = 0; k <= frame; ++k) {
+        const double step = StepOf(k);
         demoTime += step;
         m_application.RunUpdatesOnly(static_cast<float>(step), static_cast<float>(demoTime));
     }
 }
 
 void DemoMoments::Seek(std::int64_t frame) {
-    ReachState(frame);
-    m_application.m_avSync.PlayFrom(MomentDemoTime(frame));
+    frame = std::max<std::int64_t>(frame, 0);
+    // From the start state alone for frame 0.
+    ReachState(frame - 1);
+    const double demoTime = MomentDemoTime(frame);
+    m_application.m_avSync.PlayFrom(demoTime);
+    m_nextFrame = FrameTimes{StepOf(frame), demoTime};
+}
+
+std::optional<DemoMoments::FrameTimes> DemoMoments::TakeNextFrame() {
+    return std::exchange(m_nextFrame, std::nullopt);
 }

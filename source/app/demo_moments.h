@@ -5,6 +5,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Application;
@@ -39,9 +40,20 @@ public:
     // Every object of both scenes, the light, the fade overlay and its latch as a run from the
     // start leaves them once frame `frame` has been run; the clock and the music are not touched.
     void ReachState(std::int64_t frame);
-    // ReachState, then the clock and the music to that frame's demo time, playing unless paused.
-    // The next frame drawn shows the moment as the drawn run shows it.
+    // The state of the frame before `frame`, the clock and the music to `frame`'s demo time
+    // (playing unless paused), and `frame`'s own step and time waiting for the next frame, which
+    // then shows the moment as the drawn run shows it: its updates build on the frame before (the
+    // sky turns with the camera's yaw of the previous frame), so they must run with its own step,
+    // whatever the clock's, paused or not.
     void Seek(std::int64_t frame);
+
+    // The step and demo time the next frame runs with, after a seek.
+    struct FrameTimes {
+        double step = 0.0;
+        double demoTime = 0.0;
+    };
+    // Once after Seek: what the next frame runs with instead of the clock's own step.
+    std::optional<FrameTimes> TakeNextFrame();
 
 private:
     struct SavedComponent {
@@ -64,4 +76,5 @@ private:
     Float4 m_cameraPosition;
     Float3 m_shaderLightDirection;
     SavedFade m_fade;
+    std::optional<FrameTimes> m_nextFrame;
 };

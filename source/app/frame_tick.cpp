@@ -1,6 +1,7 @@
 // The frame tick and the message loop that drives it.
 #include "app/application.h"
 #include "app/demo_host.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "app/startup_timeline.h"
 #include "render/graphics_device.h"
@@ -27,19 +28,28 @@ bool DemoHost::Tick(bool drawn) {
 
     AudioVisualSync& clock = m_application->m_avSync;
     clock.AdvanceClock();
-    if (Settings().debugKeys) {
+    double step = clock.m_deltaTime;
+    // Only a host that can reach any moment (demo-debug's) loops and seeks.
+    if (m_moments != nullptr) {
         WrapLoop();
+        // After a seek this frame is the moment's own, with its exact step and time.
+        if (const auto exact = m_moments->TakeNextFrame()) {
+            step = exact->step;
+            clock.m_demoTime = exact->demoTime;
+        }
     }
+    const auto frameStep = static_cast<float>(step);
+    const auto demoTime = static_cast<float>(clock.m_demoTime);
     if (!drawn) {
-        m_application->RunUpdatesOnly(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime));
-    } else if (!m_application->Render(static_cast<float>(clock.m_deltaTime), static_cast<float>(clock.m_demoTime))) {
+        m_application->RunUpdatesOnly(frameStep, demoTime);
+    } else if (!m_application->Render(frameStep, demoTime)) {
         return false;
     }
     if (StartupStepEnd(StartupStep::FirstFrame) == std::chrono::steady_clock::time_point{} &&
         FirstPresentDone()) {
         MarkStartupStep(StartupStep::FirstFrame);
     }
-    if (Settings().debugKeys) {
+    if (m_moments != nullptr) {
         StartAtRequestedMoment();
     }
     if (clock.m_demoTime >= kDemoLength) {

@@ -1,0 +1,227 @@
+// Any moment reached through the updates alone is the moment a run that draws every frame shows:
+// the same pixels, whether reached by a capture's unseen frames or by demo-debug's seeks (forward
+// and back), and the music from there is the decoded music's from there.
+#include "app/application.h"
+#include "app/demo_host.h"
+#include "app/demo_moments.h"
+#include "capture_run.h"
+#include "decoded_music.h"
+#include "frame_timing.h"
+#include "headless_demo.h"
+#include "scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using capture_test::DecodedMusic;
+using capture_test::Slice;
+
+constexpr int kFps = 60;
+constexpr capture::HeadlessDemo::Settings kSmall{128, 72, false};
+
+struct Moment {
+    const char* what;
+    int scene;
+    std::int64_t frame;
+};
+
+// One in each scene, one in the fade-in, one after the tracking turn at 44 s and one after 51 s.
+constexpr Moment kMoments[] = {
+    {"scene 1 at 8 s", 1, 480},
+    {"the fade-in at 3 s", 2, 180},
+    {"scene 2 at 28.5 s", 2, 1710},
+    {"the tracking at 46 s", 2, 2760},
+    {"the fade-out at 53 s", 2, 3180},
+};
+
+void StartIn(capture::HeadlessDemo& demo, int scene) {
+    std::string error;
+    ASSERT_TRUE(demo.Start(kSmall, &error)) << error;
+    Application& app = *demo.Host()->m_application;
+    app.SetCurScene(app.GetSceneNo(scene));
+}
+
+gpu::Image Picture(capture::HeadlessDemo& demo) {
+    gpu::Image picture;
+    std::string error;
+    EXPECT_TRUE(demo.ReadPicture(&picture, &error)) << error;
+    return picture;
+}
+
+// The pictures of a run that draws every frame, at the moments of `scene`.
+std::map<std::int64_t, gpu::Image> DrawnPictures(int scene) {
+    std::map<std::int64_t, gpu::Image> pictures;
+    std::int64_t last = 0;
+    for (const Moment& moment : kMoments) {
+        if (moment.scene == scene) {
+            last = std::max(last, moment.frame);
+        }
+    }
+    capture::HeadlessDemo demo;
+    StartIn(demo, scene);
+    std::string error;
+    for (std::int64_t frame = 0; frame <= last; ++frame) {
+        EXPECT_TRUE(demo.RunFrame(frame, capture::FrameTime(frame, kFps), &error)) << error;
+        for (const Moment& moment : kMoments) {
+            if (moment.scene == scene && moment.frame == frame) {
+                pictures[frame] = Picture(demo);
+            }
+        }
+    }
+    return pictures;
+}
+
+bool SamePixels(const gpu::Image& a, const gpu::Image& b) {
+    return a.width == b.width && a.height == b.height && !a.pixels.empty() && a.pixels == b.pixels;
+}
+
+TEST(AnyMoment, FramesRunThroughTheirUpdatesOnlyLeaveTheDrawnRunsPicture) {
+    for (const int scene : {1, 2}) {
+        const std::map<std::int64_t, gpu::Image> drawn = DrawnPictures(scene);
+        for (const Moment& moment : kMoments) {
+            if (moment.scene != scene) {
+                continue;
+            }
+            // The capture's way: the frames before are run unseen, the moment's own is drawn.
+            capture::HeadlessDemo demo;
+            StartIn(demo, scene);
+            std::string error;
+            ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
+            for (std::int64_t frame = 1; frame < moment.frame; ++frame) {
+                ASSERT_TRUE(demo.RunFrameUnseen(frame, capture::FrameTime(frame, kFps), &error)) << error;
+            }
+            ASSERT_TRUE(demo.RunFrame(moment.frame, capture::FrameTime(moment.frame, kFps), &error)) << error;
+            EXPECT_TRUE(SamePixels(Picture(demo), drawn.at(moment.frame))) << moment.what;
+        }
+    }
+}
+
+TEST(AnyMoment, SeeksForwardAndBackBringTheExactStateOfTheMoment) {
+    for (const int scene : {1, 2}) {
+        const std::map<std::int64_t, gpu::Image> drawn = DrawnPictures(scene);
+        capture::HeadlessDemo demo;
+        StartIn(demo, scene);
+        DemoHost& host = *demo.Host();
+        host.m_moments = std::make_unique<DemoMoments>(*host.m_application);
+        DemoMoments& moments = *host.m_moments;
+        std::string error;
+        ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
+        // Last moment first: going back must undo the fade-out's latch, the ships' flights and the
+        // sky's turn; then forward again, from a later moment to an earlier one and on.
+        std::vector<std::int64_t> order;
+        for (const Moment& moment : kMoments) {
+            if (moment.scene == scene) {
+                order.push_back(moment.frame);
+            }
+        }
+        std::sort(order.rbegin(), order.rend());
+        std::vector<std::int64_t> ascending(order.rbegin(), order.rend());
+        order.insert(order.end(), ascending.begin(), ascending.end());
+        for (const std::int64_t frame : order) {
+            moments.Seek(frame);
+            EXPECT_NEAR(demo.DemoTime(), static_cast<double>(capture::FrameTime(frame, kFps)) * 1e-6, 1e-9);
+            // The stepped clock stands still at its origin: the next frame is drawn with no step, at
+            // the moment's demo time.
+            ASSERT_TRUE(demo.RunFrame(frame, 0, &error)) << error;
+            EXPECT_TRUE(SamePixels(Picture(demo), drawn.at(frame))) << "scene " << scene << ", frame " << frame;
+        }
+        host.m_moments.reset();
+    }
+}
+
+TEST(AnyMoment, MomentFramesAndTimesFollowTheSteppedClock) {
+    EXPECT_EQ(MomentFrameAt(0.0), 0);
+    EXPECT_EQ(MomentFrameAt(-3.0), 0);
+    EXPECT_EQ(MomentFrameAt(28.5), 1710);
+    EXPECT_EQ(MomentFrameAt(28.508), 1710);
+    EXPECT_EQ(MomentFrameAt(1.0 / 60.0), 1);
+    for (const std::int64_t frame : {1, 59, 60, 1710, 3599}) {
+        // The clock's own sum lands on the frame it belongs to.
+        EXPECT_EQ(MomentFrameAt(MomentDemoTime(frame)), frame);
+        EXPECT_NEAR(MomentDemoTime(frame), static_cast<double>(capture::FrameTime(frame, kFps)) * 1e-6, 1e-9);
+    }
+}
+
+// Where in the decoded music `heard` starts: the sample frame within one of `expected`, or -1.
+std::int64_t FoundNear(const std::vector<std::int16_t>& music, const std::vector<std::int16_t>& heard,
+                       std::int64_t expected) {
+    const auto frames = static_cast<std::int64_t>(heard.size() / 2);
+    for (const std::int64_t offset : {0, -1, 1}) {
+        const std::int64_t at = expected + offset;
+        if (at >= 0 && Slice(music, at, at + frames) == heard) {
+            return at;
+        }
+    }
+    return -1;
+}
+
+std::vector<std::int16_t> Pull(capture::HeadlessDemo& demo, std::size_t frames) {
+    std::vector<std::int16_t> samples(2 * frames);
+    std::string error;
+    EXPECT_TRUE(demo.PullAudio(samples, &error)) << error;
+    return samples;
+}
+
+std::int64_t SampleAt(double seconds) {
+    return static_cast<std::int64_t>(seconds * capture::HeadlessDemo::kSampleRate);
+}
+
+TEST(AnyMoment, TheMusicAfterASeekAStartOrAWrapIsThatMomentsSample) {
+    const std::vector<std::int16_t> music = DecodedMusic();
+    ASSERT_FALSE(music.empty());
+    std::string error;
+    {
+        // A start at a moment (demo-debug --at): the first sample heard is the moment's.
+        capture::HeadlessDemo demo;
+        StartIn(demo, 2);
+        DemoHost& host = *demo.Host();
+        host.m_moments = std::make_unique<DemoMoments>(*host.m_application);
+        host.m_startAt = 28.5;
+        ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
+        EXPECT_NEAR(demo.DemoTime(), 28.5, 1e-9);
+        const std::int64_t expected = SampleAt(MomentDemoTime(1710));
+        EXPECT_NE(FoundNear(music, Pull(demo, 2000), expected), -1) << "start at 28.5 s";
+
+        // Seeks back and forth, with music of the old place pulled in between.
+        for (const std::int64_t frame : {2400, 61, 3000}) {
+            host.SeekToFrame(frame);
+            const std::int64_t at = SampleAt(MomentDemoTime(frame));
+            EXPECT_NE(FoundNear(music, Pull(demo, 1500), at), -1) << "seek to frame " << frame;
+        }
+        host.m_moments.reset();
+    }
+    {
+        // A loop from 10 s to 10.5 s, entered just before its end: the music wraps exactly at the
+        // end to the start, again and again.
+        capture::HeadlessDemo demo;
+        StartIn(demo, 2);
+        ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
+        AudioVisualSync& clock = demo.Host()->m_application->m_avSync;
+        const std::int64_t start = SampleAt(MomentDemoTime(600));
+        const std::int64_t end = SampleAt(MomentDemoTime(630));
+        clock.LoopMusic(MomentDemoTime(600), MomentDemoTime(630));
+        clock.PlayFrom(10.4);
+        const std::int64_t from = SampleAt(10.4);
+        const std::vector<std::int16_t> heard = Pull(demo, static_cast<std::size_t>(end - from + 2 * (end - start) + 100));
+        std::vector<std::int16_t> expected = Slice(music, from, end);
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<std::int16_t> section = Slice(music, start, end);
+            expected.insert(expected.end(), section.begin(), section.end());
+        }
+        const std::vector<std::int16_t> after = Slice(music, start, start + 100);
+        expected.insert(expected.end(), after.begin(), after.end());
+        EXPECT_TRUE(heard == expected);
+
+        clock.EndMusicLoop();
+        const std::vector<std::int16_t> onward = Pull(demo, 500);
+        EXPECT_TRUE(onward == Slice(music, start + 100, start + 600)) << "without the loop it plays on";
+    }
+}
+
+} // namespace
