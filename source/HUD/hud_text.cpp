@@ -1,6 +1,7 @@
 #include "HUD/hud_text.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
@@ -46,6 +47,17 @@ constexpr Colour kFrameTimesColour{0.6f, 0.9f, 0.6f};
 // The timing lines, one and two font heights under the frame rate.
 constexpr int kSyncLineY = 52;
 constexpr int kFrameTimesLineY = 84;
+// demo-debug's loop, after the timing lines.
+constexpr int kLoopLineY = 116;
+constexpr Colour kLoopColour{1.0f, 0.6f, 0.2f};
+
+// "loop: 12.50 s to 20.00 s", the ends of the section played over and over.
+std::string LoopText(const AuthorLoop& loop) {
+    char text[64];
+    std::snprintf(text, sizeof text, "loop: %.2f s to %.2f s", MomentDemoTime(loop.StartFrame()),
+                  MomentDemoTime(loop.EndFrame()));
+    return text;
+}
 
 // Green from 60 frames per second, yellow from 30, red below.
 Colour FrameRateColour(std::int32_t fps) {
@@ -169,7 +181,21 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
         !CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h)) {
         DropTimingLines();
     }
+    if (Settings().debugKeys) {
+        m_loopLine = std::make_unique<HudLine>();
+        if (!CreateLine(*m_loopLine, device, context, font, "", 20, kLoopLineY, kLoopColour, w, h)) {
+            ReleaseLines({&m_loopLine});
+        }
+        m_timeline = std::make_unique<TimelineBar>();
+        if (!m_timeline->Create(device, w, h)) {
+            m_timeline.reset();
+        }
+    }
     return true;
+}
+
+bool HudText::ShowsLoop() const {
+    return m_loopLine != nullptr && m_application != nullptr && m_application->m_loop.IsSet();
 }
 
 void HudText::DropTimingLines() {
@@ -266,6 +292,10 @@ bool HudText::Update(float frameTime, float demoTime) {
         // Only the extras failed: they go, and the five lines, all rewritten, keep showing.
         DropTimingLines();
     }
+    if (ShowsLoop() && !UpdateLine(*m_loopLine, context, font, LoopText(m_application->m_loop), 20, kLoopLineY,
+                                   kLoopColour)) {
+        ReleaseLines({&m_loopLine});
+    }
     return true;
 }
 
@@ -275,9 +305,12 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
     for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get(),
-                          m_syncLine.get(), m_frameTimesLine.get()}) {
+                          m_syncLine.get(), m_frameTimesLine.get(), ShowsLoop() ? m_loopLine.get() : nullptr}) {
         if (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
             continue;
+        }
+        if (line == nullptr) {
+            continue; // the loop line, when there is no loop to show
         }
         line->Bind(context);
         Float4x4 worldCopy = world;
@@ -289,6 +322,16 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         }
         m_fontShader->Draw(context, static_cast<std::uint32_t>(line->m_indexCount));
     }
+    if (m_timeline != nullptr) {
+        const AuthorLoop& loop = m_application->m_loop;
+        std::optional<double> loopStart;
+        std::optional<double> loopEnd;
+        if (loop.IsSet()) {
+            loopStart = MomentDemoTime(loop.StartFrame());
+            loopEnd = MomentDemoTime(loop.EndFrame());
+        }
+        m_timeline->Draw(context, m_application->m_avSync.m_demoTime, loopStart, loopEnd);
+    }
     return true;
 }
 
@@ -296,7 +339,8 @@ void HudText::Release() {
     m_ready = false;
     ReleaseLines({&m_lightLine, &m_fpsLine});
     m_fpsCounter.reset();
-    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine});
+    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine, &m_loopLine});
+    m_timeline.reset();
     if (m_font != nullptr) {
         m_font->Release();
         m_font.reset();

@@ -5,6 +5,7 @@
 #include "HUD/fps_counter.h"
 #include "HUD/frame_time_window.h"
 #include "HUD/hud_line.h"
+#include "HUD/timeline_bar.h"
 #include "platform/message_box.h"
 #include "scene/math.h"
 
@@ -15,7 +16,8 @@
 
 class Application;
 
-// The debug overlay: seven lines of text over the finished scene. Five are every overlay's of the
+// The debug overlay: seven lines of text over the finished scene (and in demo-debug the loop and
+// the timeline). Five are every overlay's of the
 // demo (the frame rate, the scene's name, the light direction, the pause state and the demo time);
 // two are our own, under the frame rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
 // overlay switch on; the application creates it after the scenes and runs it every frame in its
@@ -63,6 +65,11 @@ public:
     std::unique_ptr<HudLine> m_syncLine;
     std::unique_ptr<HudLine> m_frameTimesLine;
     bool m_showTimingLines = true;
+    // demo-debug's own, for the author (builds with the debug keys): the loop, under the timing
+    // lines while one is set, and the timeline at the bottom of the screen. Dropped (null) when
+    // they cannot be made or rewritten.
+    std::unique_ptr<HudLine> m_loopLine;
+    std::unique_ptr<TimelineBar> m_timeline;
     FrameTimeWindow m_frameTimes;
     std::int32_t m_lastFps = -1;
 
@@ -78,6 +85,8 @@ private:
     std::string SceneTitle() const;
     Float3 LightDirection() const;
     bool UpdateTimingLines();
+    // Whether the loop line has anything to show this frame.
+    bool ShowsLoop() const;
     void DropTimingLines();
 
     bool m_ready = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/key_state.h"
+#include "app/pointer_state.h"
 #include "platform/window.h"
 
 #include <memory>
@@ -46,6 +47,9 @@ public:
     void StartAtRequestedMoment();
     // Goes to stepped frame `frame` (kept within the demo) with its exact state and its music.
     void SeekToFrame(std::int64_t frame);
+    // The timeline of demo-debug's overlay under the pointer: a press on it goes to that moment,
+    // a drag takes the picture along (clock and music held), the release plays on from there.
+    void HandlePointer();
 
     // Releases everything in the reverse order of StartUp; safe after any partial start-up. The
     // display gets its desktop mode back and the cursor is shown again.
@@ -59,6 +63,14 @@ public:
     // Builds with the debug-keys switch: the way to any moment, and the moment to start at.
     std::unique_ptr<DemoMoments> m_moments;
     std::optional<double> m_startAt;
+    // Written by the window procedure.
+    PointerState m_pointer;
+    // While the timeline is dragged: whether the clock ran before, to run again at the release.
+    bool m_scrubbing = false;
+    bool m_runAfterScrub = false;
+    // The cursor shows while the pointer moves in demo-debug, and hides once it has rested a while.
+    bool m_cursorShown = false;
+    std::int64_t m_lastPointerMoveMs = 0;
 
 private:
     bool Tick(bool drawn);

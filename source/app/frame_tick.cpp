@@ -23,6 +23,7 @@ bool DemoHost::Tick(bool drawn) {
     if (Settings().debugKeys) {
         HandleDebugKeys();
         HandleAuthorKeys();
+        HandlePointer();
     }
     m_keys->previous = m_keys->current;
 

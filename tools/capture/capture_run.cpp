@@ -29,19 +29,6 @@ private:
 
 } // namespace
 
-bool FrameSource::SkipAudio(std::int64_t sampleFrames, std::string* error) {
-    std::vector<std::int16_t> dropped(2 * 4096);
-    while (sampleFrames > 0) {
-        const std::int64_t part = std::min<std::int64_t>(sampleFrames, 4096);
-        dropped.resize(2 * static_cast<std::size_t>(part));
-        if (!PullAudio(dropped, error)) {
-            return false;
-        }
-        sampleFrames -= part;
-    }
-    return true;
-}
-
 CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range, int fps,
                          const CaptureControl& control) {
     CaptureResult result;

@@ -4,10 +4,12 @@
 #include "frame_sink.h"
 #include "frame_timing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace capture {
 
@@ -25,7 +27,18 @@ public:
         return RunFrame(frame, time, error);
     }
     // Skips the next `sampleFrames` sample frames of the music, as pulling and dropping them would.
-    virtual bool SkipAudio(std::int64_t sampleFrames, std::string* error);
+    virtual bool SkipAudio(std::int64_t sampleFrames, std::string* error) {
+        std::vector<std::int16_t> dropped;
+        while (sampleFrames > 0) {
+            const std::int64_t part = std::min<std::int64_t>(sampleFrames, 4096);
+            dropped.resize(2 * static_cast<std::size_t>(part));
+            if (!PullAudio(dropped, error)) {
+                return false;
+            }
+            sampleFrames -= part;
+        }
+        return true;
+    }
     // The picture the frame presented.
     virtual bool ReadPicture(gpu::Image* picture, std::string* error) = 0;
     // The next samples of the music as the demo plays it (interleaved stereo).

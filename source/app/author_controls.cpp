@@ -1,14 +1,18 @@
 // demo-debug's keys for the author, beside the specified debug keys and on keys the demo does not
 // read otherwise: Left and Right seek by a second, comma and period by a frame (a frame step while
-// paused), '[' and ']' set the loop's start and end at the moment shown and Backslash clears it.
+// paused), '[' and ']' set the loop's start and end at the moment shown and Backslash clears it;
+// the pointer scrubs the overlay's timeline.
 // Every seek lands on a frame of the stepped clock with the exact state a run from the start has
 // there, and the music from there.
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_moments.h"
 #include "app/key_state.h"
+#include "HUD/hud_text.h"
+#include "platform/window.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -130,5 +134,73 @@ void DemoHost::StartAtRequestedMoment() {
     m_startAt.reset();
     if (m_moments != nullptr) {
         m_moments->Seek(MomentFrameAt(seconds));
+    }
+}
+
+namespace {
+
+// How long the cursor stays shown after the pointer last moved, in milliseconds.
+constexpr std::int64_t kCursorRestMs = 2000;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const TimelineBar* Timeline(const Application& app) {
+    return app.m_hudText != nullptr ? app.m_hudText->m_timeline.get() : nullptr;
+}
+
+} // namespace
+
+void DemoHost::HandlePointer() {
+    PointerState& pointer = m_pointer;
+    const PointerState seen = pointer;
+    pointer.pressed = false;
+    pointer.released = false;
+    pointer.moved = false;
+    if (m_application == nullptr || m_moments == nullptr) {
+        return;
+    }
+    // The demo hides the cursor; the author needs it to find the timeline.
+    const std::int64_t now = NowMs();
+    if (seen.moved || seen.pressed || seen.released) {
+        m_lastPointerMoveMs = now;
+        if (!m_cursorShown) {
+            platform::ShowCursor(true);
+            m_cursorShown = true;
+        }
+    } else if (m_cursorShown && !m_scrubbing && now - m_lastPointerMoveMs > kCursorRestMs) {
+        platform::ShowCursor(false);
+        m_cursorShown = false;
+    }
+
+    Application& app = *m_application;
+    AudioVisualSync& clock = app.m_avSync;
+    const TimelineBar* timeline = Timeline(app);
+    if (timeline == nullptr || !clock.m_started) {
+        return;
+    }
+    const TimelineGeometry& geometry = timeline->Geometry();
+    if (seen.pressed && !m_scrubbing && geometry.Hit(seen.x, seen.y)) {
+        m_scrubbing = true;
+        // Clock and music hold while the picture follows the pointer.
+        m_runAfterScrub = !clock.m_paused;
+        if (m_runAfterScrub) {
+            clock.TogglePause();
+        }
+    }
+    if (!m_scrubbing) {
+        return;
+    }
+    const std::int64_t frame = std::min(MomentFrameAt(geometry.SecondsAt(seen.x)), kLastSeekFrame);
+    if (seen.pressed || seen.released || (seen.moved && frame != ShownFrame(app))) {
+        SeekToFrame(frame);
+    }
+    if (seen.released || !seen.held) {
+        m_scrubbing = false;
+        if (m_runAfterScrub) {
+            clock.TogglePause(); // the music goes on from where the pointer let go
+        }
     }
 }
