@@ -1,6 +1,7 @@
 // Any moment reached through the updates alone is the moment a run that draws every frame shows:
 // the same pixels, whether reached by a capture's unseen frames or by demo-debug's seeks (forward
 // and back), and the music from there is the decoded music's from there.
+#include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_host.h"
 #include "app/demo_moments.h"
@@ -8,11 +9,20 @@
 #include "decoded_music.h"
 #include "frame_timing.h"
 #include "headless_demo.h"
+#include "app/demo_settings.h"
+#include "content/spaceship_component.h"
+#include "program_runner.h"
+#include "render/graphics_device.h"
 #include "scene/scene.h"
+#include "support/headless_application.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,7 +121,6 @@ TEST(AnyMoment, SeeksForwardAndBackBringTheExactStateOfTheMoment) {
         host.m_moments = std::make_unique<DemoMoments>(*host.m_application);
         DemoMoments& moments = *host.m_moments;
         std::string error;
-        ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
         // Last moment first: going back must undo the fade-out's latch, the ships' flights and the
         // sky's turn; then forward again, from a later moment to an earlier one and on.
         std::vector<std::int64_t> order;
@@ -124,6 +133,13 @@ TEST(AnyMoment, SeeksForwardAndBackBringTheExactStateOfTheMoment) {
         std::vector<std::int64_t> ascending(order.rbegin(), order.rend());
         order.insert(order.end(), ascending.begin(), ascending.end());
         for (const std::int64_t frame : order) {
+            if (frame == order.front()) {
+                // The first moment as demo-debug --at starts there: right after the first present.
+                host.m_startAt = MomentDemoTime(frame);
+                ASSERT_TRUE(demo.RunFrame(0, 0, &error)) << error;
+                ASSERT_TRUE(demo.RunFrame(frame, 0, &error)) << error;
+                EXPECT_TRUE(SamePixels(Picture(demo), drawn.at(frame))) << "started at frame " << frame;
+            }
             moments.Seek(frame);
             EXPECT_NEAR(demo.DemoTime(), static_cast<double>(capture::FrameTime(frame, kFps)) * 1e-6, 1e-9);
             // The stepped clock stands still at its origin: the next frame is drawn with no step, at
@@ -222,6 +238,186 @@ TEST(AnyMoment, TheMusicAfterASeekAStartOrAWrapIsThatMomentsSample) {
         const std::vector<std::int16_t> onward = Pull(demo, 500);
         EXPECT_TRUE(onward == Slice(music, start + 100, start + 600)) << "without the loop it plays on";
     }
+}
+
+// The real demo in demo-debug's shape: the debug keys on, the way to any moment there, keys and the
+// pointer given frame by frame on the stepped clock (which stands still: every frame's step is 0
+// unless a seek gives the moment's own).
+class AuthorControls : public ::testing::Test {
+protected:
+    void Start(bool overlay) {
+        std::string error;
+        ASSERT_TRUE(m_demo.Start({320, 180, overlay}, &error)) << error;
+        Settings().debugKeys = true;
+        DemoHost& host = *m_demo.Host();
+        host.m_moments = std::make_unique<DemoMoments>(*host.m_application);
+        ASSERT_TRUE(m_demo.RunFrame(0, 0, &error)) << error;
+    }
+    void TearDown() override {
+        if (m_demo.Host() != nullptr) {
+            m_demo.Host()->m_moments.reset();
+        }
+        m_demo.Stop();
+    }
+
+    // One frame with `key` pressed in it, then one with it let go.
+    void Press(int key) {
+        KeyState& keys = *m_demo.Host()->m_keys;
+        keys.current[static_cast<std::size_t>(key)] = 1;
+        Frame();
+        keys.current[static_cast<std::size_t>(key)] = 0;
+        Frame();
+    }
+    void Frame(capture::Microseconds time = 0) {
+        std::string error;
+        ASSERT_TRUE(m_demo.RunFrame(m_frames++, time, &error)) << error;
+    }
+    Application& App() { return *m_demo.Host()->m_application; }
+    std::int64_t Shown() { return MomentFrameAt(App().m_avSync.m_demoTime); }
+    float FirstShipProgress() {
+        return App().m_currentScene->GetSpaceship(0)->GetComponent<SpaceshipComponent>()->m_t;
+    }
+
+    test_support::ScopedSettings m_settings;
+    capture::HeadlessDemo m_demo;
+    std::int64_t m_frames = 1;
+};
+
+TEST_F(AuthorControls, SeekKeysStepBySecondsAndFramesWithTheExactStateAndTheDigitsOnlyMoveTheClock) {
+    Start(false);
+    constexpr int kLeft = 0x25;
+    constexpr int kRight = 0x27;
+    constexpr int kComma = 0xBC;
+    constexpr int kPeriod = 0xBE;
+    struct Step {
+        int key;
+        std::int64_t frame;
+    };
+    // From frame 0: a second on twice, back one, a frame on, a frame back twice; never before 0.
+    for (const Step& step : {Step{kRight, 60}, Step{kRight, 120}, Step{kLeft, 60}, Step{kPeriod, 61},
+                             Step{kComma, 60}, Step{kComma, 59}, Step{kLeft, 0}, Step{kLeft, 0}}) {
+        Press(step.key);
+        EXPECT_EQ(Shown(), step.frame) << "key " << step.key;
+        EXPECT_DOUBLE_EQ(App().m_avSync.m_demoTime, MomentDemoTime(step.frame));
+    }
+    // Paused, the frame keys step frame by frame and the clock stays paused.
+    Press(0x20);
+    ASSERT_TRUE(App().m_avSync.m_paused);
+    for (std::int64_t frame = 1; frame <= 3; ++frame) {
+        Press(kPeriod);
+        EXPECT_EQ(Shown(), frame);
+    }
+    EXPECT_TRUE(App().m_avSync.m_paused);
+    Press(0x20);
+
+    // The state comes with the moment: the first ship has flown as far as a run from the start.
+    Press(kRight);
+    const float progressAtOneSecondOn = FirstShipProgress();
+    for (int i = 0; i < 30; ++i) {
+        Press(kRight);
+    }
+    const float progressLater = FirstShipProgress();
+    EXPECT_GT(progressLater, progressAtOneSecondOn);
+    // A digit moves the clock alone, as it always has: the ship stays where it was.
+    Press('2');
+    EXPECT_DOUBLE_EQ(App().m_avSync.m_demoTime, 20.0);
+    EXPECT_EQ(FirstShipProgress(), progressLater);
+}
+
+TEST_F(AuthorControls, TheLoopPlaysItsSectionOverAndOverUntilCleared) {
+    Start(false);
+    constexpr int kLoopStart = 0xDB;
+    constexpr int kLoopEnd = 0xDD;
+    constexpr int kLoopClear = 0xDC;
+    DemoHost& host = *m_demo.Host();
+    host.SeekToFrame(600);
+    Frame();
+    Press(kLoopStart);
+    host.SeekToFrame(630);
+    Frame();
+    Press(kLoopEnd);
+    const AuthorLoop& loop = App().m_loop;
+    ASSERT_TRUE(loop.IsSet());
+    EXPECT_EQ(loop.StartFrame(), 600);
+    EXPECT_EQ(loop.EndFrame(), 630);
+    // Setting the end there sends the demo back to the start.
+    EXPECT_EQ(Shown(), 600);
+
+    // The stepped clock runs a frame a frame from here: always inside the section, wrapping at its end.
+    const capture::Microseconds origin = 0;
+    bool wrapped = false;
+    std::int64_t previous = Shown();
+    for (std::int64_t k = 1; k <= 75; ++k) {
+        Frame(origin + capture::FrameTime(k, kFps));
+        const double now = App().m_avSync.m_demoTime;
+        EXPECT_GE(now, MomentDemoTime(600) - 1e-9);
+        EXPECT_LT(now, MomentDemoTime(630));
+        wrapped = wrapped || Shown() < previous;
+        previous = Shown();
+    }
+    EXPECT_TRUE(wrapped);
+
+    Press(kLoopClear);
+    EXPECT_FALSE(loop.IsSet());
+    // A start alone loops to the demo's end; an end before the start drops the start.
+    Press(kLoopStart);
+    EXPECT_EQ(loop.EndFrame(), AuthorLoop::kDemoEndFrame);
+    const std::int64_t start = *loop.start;
+    host.SeekToFrame(start - 30);
+    Frame();
+    Press(kLoopEnd);
+    EXPECT_FALSE(loop.start.has_value());
+    EXPECT_EQ(loop.EndFrame(), start - 30);
+}
+
+TEST_F(AuthorControls, AClickOrADragOnTheTimelineGoesToThatMomentAndTheReleasePlaysOn) {
+    // The overlay reads its files from the working directory, as demo-debug does from build/run.
+    testing_support::ScopedWorkingDirectory directory;
+    namespace fs = std::filesystem;
+    fs::create_directories("data");
+    fs::create_directories("source");
+    fs::create_directory_symlink(capture_test::BuildDirectory() / "data" / "font", "data/font");
+    fs::create_directory_symlink(capture_test::SourceDirectory() / "source" / "HUD", "source/HUD");
+    Start(true);
+    ASSERT_NE(App().m_hudText, nullptr);
+    // The capture's overlay is made without the debug keys; demo-debug's has its timeline.
+    App().m_hudText->m_timeline = std::make_unique<TimelineBar>();
+    ASSERT_TRUE(App().m_hudText->m_timeline->Create(App().m_graphics->m_device, 320, 180));
+    const TimelineGeometry geometry = App().m_hudText->m_timeline->Geometry();
+    const int y = (geometry.top + geometry.bottom) / 2;
+    const auto column = [&](double seconds) {
+        return static_cast<int>(std::lround(geometry.left + seconds / kTimelineSeconds * (geometry.right - geometry.left)));
+    };
+    DemoHost& host = *m_demo.Host();
+    // The window procedure writes to the process's host, as the demo's StartUp makes it.
+    SetCurrentHost(&host);
+    const auto pointer = [&](platform::MessageKind kind, int x, int atY) {
+        platform::Message message{kind, 0};
+        message.x = x;
+        message.y = atY;
+        DemoWindowProcedure(message);
+        Frame();
+    };
+    // Above the bar a press does nothing.
+    pointer(platform::MessageKind::PointerDown, column(30.0), geometry.hitTop - 40);
+    pointer(platform::MessageKind::PointerUp, column(30.0), geometry.hitTop - 40);
+    EXPECT_EQ(Shown(), 0);
+
+    pointer(platform::MessageKind::PointerDown, column(30.0), y);
+    EXPECT_EQ(Shown(), MomentFrameAt(geometry.SecondsAt(column(30.0))));
+    EXPECT_TRUE(App().m_avSync.m_paused) << "clock and music hold while the pointer drags";
+    for (const double seconds : {31.0, 45.5, 12.25}) {
+        pointer(platform::MessageKind::PointerMove, column(seconds), y - 30);
+        EXPECT_EQ(Shown(), MomentFrameAt(geometry.SecondsAt(column(seconds))));
+    }
+    // Dragged beyond the bar's end: the last frame before the demo's end.
+    pointer(platform::MessageKind::PointerMove, geometry.right + 300, y);
+    EXPECT_EQ(Shown(), AuthorLoop::kDemoEndFrame - 1);
+    pointer(platform::MessageKind::PointerUp, column(20.0), y);
+    EXPECT_EQ(Shown(), MomentFrameAt(geometry.SecondsAt(column(20.0))));
+    EXPECT_FALSE(App().m_avSync.m_paused) << "the release plays on from there";
+    EXPECT_FALSE(host.m_scrubbing);
+    SetCurrentHost(nullptr);
 }
 
 } // namespace
