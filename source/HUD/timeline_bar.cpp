@@ -72,15 +72,6 @@ constexpr int kMarkerWidth = 3;
 constexpr int kHitBand = 28;
 constexpr int kSideMargin = 20;
 
-gpu::Blob* CompileOrNull(const char* text, const char* profile) {
-    gpu::Blob* code = nullptr;
-    if (gpu::Failed(gpu::CompileShader(std::string_view(text), nullptr, "main", profile, &code, nullptr, 0,
-                                       gpu::ShaderIncludes::None))) {
-        return nullptr;
-    }
-    return code;
-}
-
 } // namespace
 
 TimelineGeometry TimelineGeometry::For(int screenWidth, int screenHeight) {
@@ -129,22 +120,7 @@ bool TimelineBar::Create(gpu::Device* device, int screenWidth, int screenHeight)
         return false;
     }
 
-    // The colours are not premultiplied: source alpha over what is there.
-    gpu::BlendDesc blend;
-    gpu::RenderTargetBlendDesc& target = blend.renderTarget[0];
-    target.blendEnable = true;
-    target.srcBlend = gpu::BlendFactor::SrcAlpha;
-    target.destBlend = gpu::BlendFactor::InvSrcAlpha;
-    target.blendOp = gpu::BlendOp::Add;
-    target.srcBlendAlpha = gpu::BlendFactor::One;
-    target.destBlendAlpha = gpu::BlendFactor::Zero;
-    target.blendOpAlpha = gpu::BlendOp::Add;
-    target.renderTargetWriteMask = gpu::kColorWriteAll;
-    if (gpu::Failed(device->CreateBlendState(blend, &m_blendState))) {
-        return false;
-    }
-
-    gpu::Blob* vertexCode = CompileOrNull(kBarVertexShaderText, "vs_4_0");
+    gpu::Blob* vertexCode = gpu::CompileEmbeddedOrNull(kBarVertexShaderText, "vs_4_0");
     if (vertexCode == nullptr) {
         return false;
     }
@@ -162,7 +138,7 @@ bool TimelineBar::Create(gpu::Device* device, int screenWidth, int screenHeight)
     if (gpu::Failed(result)) {
         return false;
     }
-    gpu::Blob* pixelCode = CompileOrNull(kBarPixelShaderText, "ps_4_0");
+    gpu::Blob* pixelCode = gpu::CompileEmbeddedOrNull(kBarPixelShaderText, "ps_4_0");
     if (pixelCode == nullptr) {
         return false;
     }
@@ -174,7 +150,7 @@ bool TimelineBar::Create(gpu::Device* device, int screenWidth, int screenHeight)
 bool TimelineBar::Draw(gpu::DeviceContext* context, double now, std::optional<double> loopStart,
                        std::optional<double> loopEnd) {
     if (context == nullptr || m_vertexBuffer == nullptr || m_vertexShader == nullptr || m_pixelShader == nullptr ||
-        m_inputLayout == nullptr || m_blendState == nullptr) {
+        m_inputLayout == nullptr) {
         return false;
     }
     const TimelineGeometry& g = m_geometry;
@@ -191,7 +167,9 @@ bool TimelineBar::Draw(gpu::DeviceContext* context, double now, std::optional<do
         // Clockwise on screen, the front faces' winding.
         for (const auto& [x, y] : {std::pair{x0, y1}, std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1},
                                   std::pair{x1, y0}, std::pair{x1, y1}}) {
-            vertices[static_cast<std::size_t>(next++)] = {x, y, 0.0f, colour.r, colour.g, colour.b, colour.a};
+            // Premultiplied, for the overlay's blend state.
+            vertices[static_cast<std::size_t>(next++)] = {
+                x, y, 0.0f, colour.r * colour.a, colour.g * colour.a, colour.b * colour.a, colour.a};
         }
     };
     const float top = static_cast<float>(g.top);
@@ -224,10 +202,7 @@ bool TimelineBar::Draw(gpu::DeviceContext* context, double now, std::optional<do
     context->IASetInputLayout(m_inputLayout);
     context->VSSetShader(m_vertexShader);
     context->PSSetShader(m_pixelShader);
-    const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    context->OMSetBlendState(m_blendState, blendFactor, 0xFFFFFFFFu);
     context->Draw(kVertices, 0);
-    context->OMSetBlendState(nullptr, nullptr, 0xFFFFFFFFu);
     return true;
 }
 
@@ -236,5 +211,4 @@ void TimelineBar::Release() {
     gpu::SafeRelease(m_vertexShader);
     gpu::SafeRelease(m_pixelShader);
     gpu::SafeRelease(m_inputLayout);
-    gpu::SafeRelease(m_blendState);
 }

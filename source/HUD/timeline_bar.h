@@ -35,11 +35,11 @@ public:
     TimelineBar(const TimelineBar&) = delete;
     TimelineBar& operator=(const TimelineBar&) = delete;
 
-    // The shaders, the vertex buffer and the blend state for a screen of the given size. False
-    // when any cannot be made (the bar is then not drawn).
+    // The shaders and the vertex buffer for a screen of the given size. False when any cannot be
+    // made (the bar is then not drawn).
     bool Create(gpu::Device* device, int screenWidth, int screenHeight);
-    // Draws the bar for demo time `now` and the loop [loopStart, loopEnd) when there is one, over
-    // whatever is bound for depth (it is drawn in front of everything).
+    // Draws the bar for demo time `now` and the loop [loopStart, loopEnd) when there is one, in
+    // front of everything, with the overlay's blend state (premultiplied alpha) as bound.
     bool Draw(gpu::DeviceContext* context, double now, std::optional<double> loopStart, std::optional<double> loopEnd);
     void Release();
 
@@ -53,5 +53,4 @@ private:
     gpu::VertexShader* m_vertexShader = nullptr;
     gpu::PixelShader* m_pixelShader = nullptr;
     gpu::InputLayout* m_inputLayout = nullptr;
-    gpu::BlendState* m_blendState = nullptr;
 };
