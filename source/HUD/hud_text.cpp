@@ -322,7 +322,7 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         }
         m_fontShader->Draw(context, static_cast<std::uint32_t>(line->m_indexCount));
     }
-    if (m_timeline != nullptr) {
+    if (m_timeline != nullptr && m_application->m_timelineShown) {
         const AuthorLoop& loop = m_application->m_loop;
         std::optional<double> loopStart;
         std::optional<double> loopEnd;

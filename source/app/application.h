@@ -81,8 +81,10 @@ public:
     // Set while RunUpdatesOnly runs the scene's updates: components that draw within their update
     // leave the drawing out.
     bool m_updatesOnly = false;
-    // demo-debug's loop, which the overlay shows.
+    // demo-debug's loop, which the overlay shows, and whether the overlay shows its timeline (while
+    // the author moves the mouse or uses the keys of the moments; the picture is left clear otherwise).
     AuthorLoop m_loop;
+    bool m_timelineShown = false;
     FadeOverlay* m_fadeOverlay = nullptr;
 };
 

@@ -27,6 +27,15 @@ constexpr int kKeyLoopClear = 0xDC; // '\'
 // The last frame a seek goes to: seeking never ends the demo (the digit keys do).
 constexpr std::int64_t kLastSeekFrame = AuthorLoop::kDemoEndFrame - 1;
 
+// How long the cursor and the timeline stay shown after the pointer last moved (or an author's key
+// was pressed), in milliseconds.
+constexpr std::int64_t kCursorRestMs = 2000;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::int64_t ShownFrame(const Application& app) {
     return MomentFrameAt(app.m_avSync.m_demoTime);
 }
@@ -58,6 +67,11 @@ void DemoHost::HandleAuthorKeys() {
     // Before the first present there is no moment to leave: the clock has not started.
     if (!app.m_avSync.m_started) {
         return;
+    }
+    for (const int key : {kKeyLeft, kKeyRight, kKeyComma, kKeyPeriod, kKeyLoopStart, kKeyLoopEnd, kKeyLoopClear}) {
+        if (keys.Pressed(key)) {
+            m_lastAuthorKeyMs = NowMs();
+        }
     }
     const std::int64_t shown = ShownFrame(app);
     if (keys.Pressed(kKeyLeft)) {
@@ -139,14 +153,6 @@ void DemoHost::StartAtRequestedMoment() {
 
 namespace {
 
-// How long the cursor stays shown after the pointer last moved, in milliseconds.
-constexpr std::int64_t kCursorRestMs = 2000;
-
-std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 const TimelineBar* Timeline(const Application& app) {
     return app.m_hudText != nullptr ? app.m_hudText->m_timeline.get() : nullptr;
 }
@@ -176,6 +182,7 @@ void DemoHost::HandlePointer() {
     }
 
     Application& app = *m_application;
+    app.m_timelineShown = m_cursorShown || m_scrubbing || now - m_lastAuthorKeyMs <= kCursorRestMs;
     AudioVisualSync& clock = app.m_avSync;
     const TimelineBar* timeline = Timeline(app);
     if (timeline == nullptr || !clock.m_started) {

@@ -68,9 +68,11 @@ public:
     // While the timeline is dragged: whether the clock ran before, to run again at the release.
     bool m_scrubbing = false;
     bool m_runAfterScrub = false;
-    // The cursor shows while the pointer moves in demo-debug, and hides once it has rested a while.
+    // The cursor shows while the pointer moves in demo-debug, and hides once it has rested a while;
+    // the timeline shows with it, and for as long after an author's key.
     bool m_cursorShown = false;
     std::int64_t m_lastPointerMoveMs = 0;
+    std::int64_t m_lastAuthorKeyMs = 0;
 
 private:
     bool Tick(bool drawn);

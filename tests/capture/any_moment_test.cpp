@@ -398,10 +398,12 @@ TEST_F(AuthorControls, AClickOrADragOnTheTimelineGoesToThatMomentAndTheReleasePl
         DemoWindowProcedure(message);
         Frame();
     };
-    // Above the bar a press does nothing.
+    EXPECT_FALSE(App().m_timelineShown) << "the picture stays clear until the author moves the mouse";
+    // Above the bar a press does nothing but show the timeline.
     pointer(platform::MessageKind::PointerDown, column(30.0), geometry.hitTop - 40);
     pointer(platform::MessageKind::PointerUp, column(30.0), geometry.hitTop - 40);
     EXPECT_EQ(Shown(), 0);
+    EXPECT_TRUE(App().m_timelineShown);
 
     pointer(platform::MessageKind::PointerDown, column(30.0), y);
     EXPECT_EQ(Shown(), MomentFrameAt(geometry.SecondsAt(column(30.0))));

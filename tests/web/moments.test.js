@@ -53,8 +53,15 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
             await page.mouse.move(at10.x, at10.y);
             await page.mouse.down();
             await page.waitForFunction(() => Math.abs(Module._demo_web_demo_time() - 10) < 0.05, { timeout: 30000 });
+            // The frames a second while dragging: every frame a new moment.
             const at40 = await timelinePoint(page, 40);
-            await page.mouse.move(at40.x, at40.y, { steps: 5 });
+            const before = await page.evaluate(() => ({ frames: Module.presentedFrames, at: performance.now() }));
+            await page.mouse.move(at40.x, at40.y, { steps: 40 });
+            const during = await page.evaluate((start) => ({
+                frames: Module.presentedFrames - start.frames,
+                seconds: (performance.now() - start.at) / 1000,
+            }), before);
+            console.log(`dragging the timeline: ${(during.frames / during.seconds).toFixed(1)} frames/s`);
             await page.waitForFunction(() => Math.abs(Module._demo_web_demo_time() - 40) < 0.05, { timeout: 30000 });
             const held = await demoTime(page);
             await new Promise((resolve) => setTimeout(resolve, 300));
