@@ -5,8 +5,8 @@
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
-// The keys of the whole page (the canvas need not have the focus), the pointer, the page going away
-// and the canvas losing its graphics, turned into the window's messages. The callbacks run only when the demo's loop has handed control to the
+// The keys of the whole page (the canvas need not have the focus), the page going away and the
+// canvas losing its graphics, turned into the window's messages. The callbacks run only when the demo's loop has handed control to the
 // browser, never in the middle of it, so they only queue.
 
 extern "C" {
@@ -23,22 +23,8 @@ EM_JS(void, ListenForPageHide, (int listen), {
     else window.removeEventListener("pagehide", Module.webPageHideListener);
 });
 
-// Where a point of the page's viewport lies on the canvas, in the pixels of its drawing buffer
-// (shown scaled, full screen or not). False without a canvas shown.
-EM_JS(int, CanvasPixelJs, (double clientX, double clientY, int* x, int* y), {
-    const canvas = typeof document != "undefined" ? document.querySelector("#canvas") : null;
-    if (!canvas) return 0;
-    const box = canvas.getBoundingClientRect();
-    if (!(box.width > 0) || !(box.height > 0)) return 0;
-    HEAP32[x >> 2] = Math.floor((clientX - box.left) * canvas.width / box.width);
-    HEAP32[y >> 2] = Math.floor((clientY - box.top) * canvas.height / box.height);
-    return 1;
-});
-
 namespace platform::web {
 namespace {
-
-bool CanvasPixel(double clientX, double clientY, int* x, int* y) { return CanvasPixelJs(clientX, clientY, x, y) != 0; }
 
 constexpr const char* kCanvas = "#canvas";
 
@@ -55,25 +41,6 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     }
     QueueMessage({eventType == EMSCRIPTEN_EVENT_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp, code});
     return KeepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
-}
-
-// The primary button on the canvas (touches reach the page as these mouse events too), in the
-// canvas's pixels. A drag goes on outside the canvas, up to the release.
-EM_BOOL OnMouse(int eventType, const EmscriptenMouseEvent* event, void*) {
-    MessageKind kind = MessageKind::PointerMove;
-    if (eventType == EMSCRIPTEN_EVENT_MOUSEDOWN || eventType == EMSCRIPTEN_EVENT_MOUSEUP) {
-        if (event->button != 0) {
-            return EM_FALSE;
-        }
-        kind = eventType == EMSCRIPTEN_EVENT_MOUSEDOWN ? MessageKind::PointerDown : MessageKind::PointerUp;
-    }
-    Message message{kind, 0};
-    if (!CanvasPixel(static_cast<double>(event->clientX), static_cast<double>(event->clientY), &message.x,
-                     &message.y)) {
-        return EM_FALSE;
-    }
-    QueueMessage(message);
-    return EM_FALSE;
 }
 
 // The browser took the canvas's WebGL context away (a reset of its graphics, too many contexts, the
@@ -97,10 +64,6 @@ void ListenToPage() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, OnMouse);
-    // On the document: a drag that leaves the canvas goes on, and its release is not lost.
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnMouse);
     ListenForPageHide(1);
 }
 
@@ -109,9 +72,6 @@ void StopListeningToPage() {
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_beforeunload_callback(nullptr, nullptr);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     ListenForPageHide(0);
 }
 
