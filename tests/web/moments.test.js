@@ -14,7 +14,7 @@ const { psnr, keepFramesAt, startDemoAt, capturePicture } = require('./stepped_p
 
 const fps = 30;
 const moment = 28.5;
-const size = { width: 640, height: 360 };
+const size = { width: 640, height: 480 };
 
 // The timeline's column for `seconds` and its row, in the page's coordinates: the bar runs from 20
 // canvas pixels in from the left to 20 in from the right, 7 pixels above the bottom.
