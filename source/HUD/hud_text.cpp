@@ -242,6 +242,26 @@ Float3 HudText::LightDirection() const {
     return m_application->m_light != nullptr ? m_application->m_light->m_direction : m_application->m_lightDirection;
 }
 
+void HudText::AdvanceLightReading(float frameTime) {
+    if (m_lightTimer > kLightRefreshSeconds) {
+        const Float3 direction = LightDirection();
+        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
+                      static_cast<double>(direction.x), static_cast<double>(direction.y),
+                      static_cast<double>(direction.z));
+        m_lightTimer = 0.0f;
+    }
+    m_lightTimer += frameTime;
+}
+
+void HudText::AdvanceUnseen(float frameTime) {
+    if (!m_ready) {
+        return;
+    }
+    m_fpsCounter->Frame();
+    m_frameTimes.Frame(m_fpsCounter->m_clock());
+    AdvanceLightReading(frameTime);
+}
+
 bool HudText::Update(float frameTime, float demoTime) {
     if (!m_ready) {
         return false;
@@ -268,14 +288,7 @@ bool HudText::Update(float frameTime, float demoTime) {
         return false;
     }
 
-    if (m_lightTimer > kLightRefreshSeconds) {
-        const Float3 direction = LightDirection();
-        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
-                      static_cast<double>(direction.x), static_cast<double>(direction.y),
-                      static_cast<double>(direction.z));
-        m_lightTimer = 0.0f;
-    }
-    m_lightTimer += frameTime;
+    AdvanceLightReading(frameTime);
     if (!UpdateLine(*m_lightLine, context, font, m_lightText.data(), 20, height - 3 * fontHeight, kLightColour)) {
         return false;
     }

@@ -40,6 +40,11 @@ public:
     // previous text. Timing lines that cannot be rewritten are dropped, the five stay.
     bool Update(float frameTime, float demoTime);
 
+    // What Update does besides writing the lines, for a frame that is run but not drawn: the frame
+    // is counted and the light line takes its reading when it is due, so that the next frame drawn
+    // shows what a run that drew every frame shows.
+    void AdvanceUnseen(float frameTime);
+
     // Draws the lines with the font shader and the bound blend and depth states. False when the
     // shader's constants cannot be written.
     bool Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection);
@@ -85,6 +90,8 @@ private:
     std::string SceneTitle() const;
     Float3 LightDirection() const;
     bool UpdateTimingLines();
+    // The light line's text takes a new reading every half second of frame time.
+    void AdvanceLightReading(float frameTime);
     // Whether the loop line has anything to show this frame.
     bool ShowsLoop() const;
     void DropTimingLines();

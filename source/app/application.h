@@ -56,8 +56,9 @@ public:
     void DrawPass(float deltaTime, float demoTime);
     // A frame that is run but not seen, on the way to a moment: the scene's updates, what its draws
     // leave behind, and the fade schedule, exactly as Render runs them; nothing is drawn or
-    // presented (the sky's drawing within its update is left out too).
-    void RunUpdatesOnly(float deltaTime, float demoTime);
+    // presented (the sky's drawing within its update is left out too). With `countedByOverlay`
+    // (a frame of the run, not one run again to reach a moment) the overlay counts it as well.
+    void RunUpdatesOnly(float deltaTime, float demoTime, bool countedByOverlay = false);
     // The debug text overlay's pass of the frame, run after the scene is drawn and before the fade.
     bool DrawHudPass(float frameTime, float demoTime);
 

@@ -4,6 +4,8 @@
 #include "app/pointer_state.h"
 #include "platform/window.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -72,7 +74,8 @@ public:
     // the timeline shows with it, and for as long after an author's key.
     bool m_cursorShown = false;
     std::int64_t m_lastPointerMoveMs = 0;
-    std::int64_t m_lastAuthorKeyMs = 0;
+    // Long before any clock's start: no key yet.
+    std::int64_t m_lastAuthorKeyMs = std::numeric_limits<std::int64_t>::min() / 2;
 
 private:
     bool Tick(bool drawn);

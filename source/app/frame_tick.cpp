@@ -42,7 +42,7 @@ bool DemoHost::Tick(bool drawn) {
     const auto frameStep = static_cast<float>(step);
     const auto demoTime = static_cast<float>(clock.m_demoTime);
     if (!drawn) {
-        m_application->RunUpdatesOnly(frameStep, demoTime);
+        m_application->RunUpdatesOnly(frameStep, demoTime, true);
     } else if (!m_application->Render(frameStep, demoTime)) {
         return false;
     }

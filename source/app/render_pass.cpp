@@ -1,6 +1,7 @@
 // The render pass of one frame and the fade schedule of the demo's timeline.
 #include "app/render_pass.h"
 
+#include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
 #include "render/fade_overlay.h"
@@ -66,7 +67,7 @@ void Application::DrawPass(float deltaTime, float demoTime) {
     }
 }
 
-void Application::RunUpdatesOnly(float deltaTime, float demoTime) {
+void Application::RunUpdatesOnly(float deltaTime, float demoTime, bool countedByOverlay) {
     m_updatesOnly = true;
     if (m_currentScene != nullptr) {
         for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
@@ -77,6 +78,9 @@ void Application::RunUpdatesOnly(float deltaTime, float demoTime) {
         }
     }
     m_updatesOnly = false;
+    if (countedByOverlay && Settings().showHud && m_hudText != nullptr) {
+        m_hudText->AdvanceUnseen(deltaTime);
+    }
     if (m_fadeOverlay != nullptr) {
         AdvanceFades(*m_fadeOverlay, deltaTime, demoTime);
     }

@@ -112,6 +112,32 @@ TEST(AnyMoment, FramesRunThroughTheirUpdatesOnlyLeaveTheDrawnRunsPicture) {
     }
 }
 
+TEST(AnyMoment, WithTheOverlayTheUnseenFramesLeaveTheDrawnRunsText) {
+    // The overlay reads its files from the working directory, as demo-debug does from build/run.
+    testing_support::ScopedWorkingDirectory directory;
+    namespace fs = std::filesystem;
+    fs::create_directories("data");
+    fs::create_directories("source");
+    fs::create_directory_symlink(capture_test::BuildDirectory() / "data" / "font", "data/font");
+    fs::create_directory_symlink(capture_test::SourceDirectory() / "source" / "HUD", "source/HUD");
+    // Late enough for the frame counter's periods and the light line's half-second readings.
+    constexpr std::int64_t kFrame = 200;
+    std::vector<gpu::Image> pictures;
+    for (const bool unseen : {false, true}) {
+        capture::HeadlessDemo demo;
+        std::string error;
+        ASSERT_TRUE(demo.Start({320, 180, true}, &error)) << error;
+        for (std::int64_t frame = 0; frame <= kFrame; ++frame) {
+            const capture::Microseconds time = capture::FrameTime(frame, kFps);
+            const bool ran = unseen && frame > 0 && frame < kFrame ? demo.RunFrameUnseen(frame, time, &error)
+                                                                  : demo.RunFrame(frame, time, &error);
+            ASSERT_TRUE(ran) << error;
+        }
+        pictures.push_back(Picture(demo));
+    }
+    EXPECT_TRUE(SamePixels(pictures[0], pictures[1]));
+}
+
 TEST(AnyMoment, SeeksForwardAndBackBringTheExactStateOfTheMoment) {
     for (const int scene : {1, 2}) {
         const std::map<std::int64_t, gpu::Image> drawn = DrawnPictures(scene);

@@ -30,6 +30,29 @@ async function timelinePoint(page, seconds) {
     }, seconds);
 }
 
+// The mouse as the page's own events: the button on the canvas, moves and the release on the
+// document, as a viewer's mouse sends them (the engines' automation differs in how it holds a button).
+function mouse(page, type, point) {
+    return page.evaluate((kind, at) => {
+        const target = kind === 'mousedown' ? document.querySelector('#canvas') : document;
+        target.dispatchEvent(new MouseEvent(kind, {
+            clientX: at.x, clientY: at.y, button: 0, buttons: kind === 'mouseup' ? 0 : 1, bubbles: true,
+        }));
+    }, type, point);
+}
+
+// One move a frame the browser paints, from `from` to `to` in `steps` moves.
+function drag(page, from, to, steps) {
+    return page.evaluate(async (a, b, count) => {
+        for (let i = 1; i <= count; ++i) {
+            await new Promise((resolve) => requestAnimationFrame(resolve));
+            document.dispatchEvent(new MouseEvent('mousemove', {
+                clientX: a.x + (b.x - a.x) * i / count, clientY: a.y + (b.y - a.y) * i / count, buttons: 1, bubbles: true,
+            }));
+        }
+    }, from, to, steps);
+}
+
 function demoTime(page) {
     return page.evaluate(() => Module._demo_web_demo_time());
 }
@@ -50,13 +73,13 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
 
             // A press on the bar at 10 s, a drag to 40 s: the picture goes along, the clock holds.
             const at10 = await timelinePoint(page, 10);
-            await page.mouse.move(at10.x, at10.y);
-            await page.mouse.down();
+            await mouse(page, 'mousemove', at10);
+            await mouse(page, 'mousedown', at10);
             await page.waitForFunction(() => Math.abs(Module._demo_web_demo_time() - 10) < 0.05, { timeout: 30000 });
             // The frames a second while dragging: every frame a new moment.
             const at40 = await timelinePoint(page, 40);
             const before = await page.evaluate(() => ({ frames: Module.presentedFrames, at: performance.now() }));
-            await page.mouse.move(at40.x, at40.y, { steps: 40 });
+            await drag(page, at10, at40, 40);
             const during = await page.evaluate((start) => ({
                 frames: Module.presentedFrames - start.frames,
                 seconds: (performance.now() - start.at) / 1000,
@@ -68,8 +91,8 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
             assert.equal(await demoTime(page), held, 'the clock holds while the button is down');
             // Let go at 20 s: on from there.
             const at20 = await timelinePoint(page, 20);
-            await page.mouse.move(at20.x, at20.y);
-            await page.mouse.up();
+            await mouse(page, 'mousemove', at20);
+            await mouse(page, 'mouseup', at20);
             await page.waitForFunction(() => Module._demo_web_demo_time() > 20.2, { timeout: 60000 });
             const after = await demoTime(page);
             assert.ok(after > 20.2 && after < 39, `${after} s after letting go at 20 s`);
