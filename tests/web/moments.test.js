@@ -93,6 +93,7 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
             const at20 = await timelinePoint(page, 20);
             await mouse(page, 'mousemove', at20);
             await mouse(page, 'mouseup', at20);
+            await page.waitForFunction(() => Module._demo_web_demo_time() < 39, { timeout: 30000 });
             await page.waitForFunction(() => Module._demo_web_demo_time() > 20.2, { timeout: 60000 });
             const after = await demoTime(page);
             assert.ok(after > 20.2 && after < 39, `${after} s after letting go at 20 s`);
