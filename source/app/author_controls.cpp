@@ -1,4 +1,4 @@
-// demo-debug's keys for the author, beside the specified debug keys and on keys the demo does not
+// demo-debug's keys for the author, beside the demo's own debug keys and on keys the demo does not
 // read otherwise: Left and Right seek by a second, comma and period by a frame (a frame step while
 // paused), '[' and ']' set the loop's start and end at the moment shown and Backslash clears it;
 // the pointer scrubs the overlay's timeline.
