@@ -87,6 +87,16 @@ std::map<std::int64_t, gpu::Image> DrawnPictures(int scene) {
     return pictures;
 }
 
+// The overlay reads its files from the working directory, as demo-debug does from build/run: lays
+// them out in the current one, as scripts/stage.sh does.
+void LayOutOverlayFiles() {
+    namespace fs = std::filesystem;
+    fs::create_directories("data");
+    fs::create_directories("source");
+    fs::create_directory_symlink(capture_test::BuildDirectory() / "data" / "font", "data/font");
+    fs::create_directory_symlink(capture_test::SourceDirectory() / "source" / "HUD", "source/HUD");
+}
+
 bool SamePixels(const gpu::Image& a, const gpu::Image& b) {
     return a.width == b.width && a.height == b.height && !a.pixels.empty() && a.pixels == b.pixels;
 }
@@ -113,13 +123,8 @@ TEST(AnyMoment, FramesRunThroughTheirUpdatesOnlyLeaveTheDrawnRunsPicture) {
 }
 
 TEST(AnyMoment, WithTheOverlayTheUnseenFramesLeaveTheDrawnRunsText) {
-    // The overlay reads its files from the working directory, as demo-debug does from build/run.
     testing_support::ScopedWorkingDirectory directory;
-    namespace fs = std::filesystem;
-    fs::create_directories("data");
-    fs::create_directories("source");
-    fs::create_directory_symlink(capture_test::BuildDirectory() / "data" / "font", "data/font");
-    fs::create_directory_symlink(capture_test::SourceDirectory() / "source" / "HUD", "source/HUD");
+    LayOutOverlayFiles();
     // Late enough for the frame counter's periods and the light line's half-second readings.
     constexpr std::int64_t kFrame = 200;
     std::vector<gpu::Image> pictures;
@@ -397,13 +402,8 @@ TEST_F(AuthorControls, TheLoopPlaysItsSectionOverAndOverUntilCleared) {
 }
 
 TEST_F(AuthorControls, AClickOrADragOnTheTimelineGoesToThatMomentAndTheReleasePlaysOn) {
-    // The overlay reads its files from the working directory, as demo-debug does from build/run.
     testing_support::ScopedWorkingDirectory directory;
-    namespace fs = std::filesystem;
-    fs::create_directories("data");
-    fs::create_directories("source");
-    fs::create_directory_symlink(capture_test::BuildDirectory() / "data" / "font", "data/font");
-    fs::create_directory_symlink(capture_test::SourceDirectory() / "source" / "HUD", "source/HUD");
+    LayOutOverlayFiles();
     Start(true);
     ASSERT_NE(App().m_hudText, nullptr);
     // The capture's overlay is made without the debug keys; demo-debug's has its timeline.
