@@ -417,6 +417,9 @@ TEST_F(AuthorControls, AClickOrADragOnTheTimelineGoesToThatMomentAndTheReleasePl
     DemoHost& host = *m_demo.Host();
     // The window procedure writes to the process's host, as the demo's StartUp makes it.
     SetCurrentHost(&host);
+    struct Forget {
+        ~Forget() { SetCurrentHost(nullptr); }
+    } forget;
     const auto pointer = [&](platform::MessageKind kind, int x, int atY) {
         platform::Message message{kind, 0};
         message.x = x;
@@ -445,7 +448,6 @@ TEST_F(AuthorControls, AClickOrADragOnTheTimelineGoesToThatMomentAndTheReleasePl
     EXPECT_EQ(Shown(), MomentFrameAt(geometry.SecondsAt(column(20.0))));
     EXPECT_FALSE(App().m_avSync.m_paused) << "the release plays on from there";
     EXPECT_FALSE(host.m_scrubbing);
-    SetCurrentHost(nullptr);
 }
 
 } // namespace
