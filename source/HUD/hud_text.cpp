@@ -1,6 +1,7 @@
 #include "HUD/hud_text.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
@@ -64,6 +65,18 @@ std::string ShowableText(std::string_view text) {
         }
     }
     return shown;
+}
+
+// demo-debug's loop, after the timing lines.
+constexpr int kLoopLineY = 116;
+constexpr Colour kLoopColour{1.0f, 0.6f, 0.2f};
+
+// "loop: 12.50 s to 20.00 s", the ends of the section played over and over.
+std::string LoopText(const AuthorLoop& loop) {
+    char text[64];
+    std::snprintf(text, sizeof text, "loop: %.2f s to %.2f s", MomentDemoTime(loop.StartFrame()),
+                  MomentDemoTime(loop.EndFrame()));
+    return text;
 }
 
 // Green from 60 frames per second, yellow from 30, red below.
@@ -188,7 +201,21 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
         !CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h)) {
         DropTimingLines();
     }
+    if (Settings().debugKeys) {
+        m_loopLine = std::make_unique<HudLine>();
+        if (!CreateLine(*m_loopLine, device, context, font, "", 20, kLoopLineY, kLoopColour, w, h)) {
+            ReleaseLines({&m_loopLine});
+        }
+        m_timeline = std::make_unique<TimelineBar>();
+        if (!m_timeline->Create(device, w, h)) {
+            m_timeline.reset();
+        }
+    }
     return true;
+}
+
+bool HudText::ShowsLoop() const {
+    return m_loopLine != nullptr && m_application != nullptr && m_application->m_loop.IsSet();
 }
 
 void HudText::DropTimingLines() {
@@ -235,6 +262,26 @@ Float3 HudText::LightDirection() const {
     return m_application->m_light != nullptr ? m_application->m_light->m_direction : m_application->m_lightDirection;
 }
 
+void HudText::AdvanceLightReading(float frameTime) {
+    if (m_lightTimer > kLightRefreshSeconds) {
+        const Float3 direction = LightDirection();
+        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
+                      static_cast<double>(direction.x), static_cast<double>(direction.y),
+                      static_cast<double>(direction.z));
+        m_lightTimer = 0.0f;
+    }
+    m_lightTimer += frameTime;
+}
+
+void HudText::AdvanceUnseen(float frameTime) {
+    if (!m_ready) {
+        return;
+    }
+    m_fpsCounter->Frame();
+    m_frameTimes.Frame(m_fpsCounter->m_clock());
+    AdvanceLightReading(frameTime);
+}
+
 bool HudText::Update(float frameTime, float demoTime) {
     if (!m_ready) {
         return false;
@@ -261,14 +308,7 @@ bool HudText::Update(float frameTime, float demoTime) {
         return false;
     }
 
-    if (m_lightTimer > kLightRefreshSeconds) {
-        const Float3 direction = LightDirection();
-        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
-                      static_cast<double>(direction.x), static_cast<double>(direction.y),
-                      static_cast<double>(direction.z));
-        m_lightTimer = 0.0f;
-    }
-    m_lightTimer += frameTime;
+    AdvanceLightReading(frameTime);
     if (!UpdateLine(*m_lightLine, context, font, m_lightText.data(), 20, height - 3 * fontHeight, kLightColour)) {
         return false;
     }
@@ -284,6 +324,10 @@ bool HudText::Update(float frameTime, float demoTime) {
     if (m_showTimingLines && !UpdateTimingLines()) {
         // Only the extras failed: they go, and the five lines, all rewritten, keep showing.
         DropTimingLines();
+    }
+    if (ShowsLoop() && !UpdateLine(*m_loopLine, context, font, LoopText(m_application->m_loop), 20, kLoopLineY,
+                                   kLoopColour)) {
+        ReleaseLines({&m_loopLine});
     }
     return true;
 }
@@ -318,16 +362,18 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         return false;
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
-    std::array<HudLine*, 7 + kHudErrorLines> lines{m_pauseLine.get(),     m_titleLine.get(), m_fpsLine.get(),
+    std::array<HudLine*, 8 + kHudErrorLines> lines{m_pauseLine.get(),     m_titleLine.get(), m_fpsLine.get(),
                                                    m_timeLine.get(),      m_lightLine.get(), m_syncLine.get(),
-                                                   m_frameTimesLine.get()};
+                                                   m_frameTimesLine.get(), ShowsLoop() ? m_loopLine.get() : nullptr};
     for (std::size_t i = 0; i < m_shownErrorLines; ++i) {
-        lines[7 + i] = m_errorLines[i].get();
+        lines[8 + i] = m_errorLines[i].get();
     }
     for (HudLine* line : lines) {
-        if (line == nullptr ||
-            (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get()))) {
+        if (!m_showTimingLines && line != nullptr && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
             continue;
+        }
+        if (line == nullptr) {
+            continue; // the loop line, when there is no loop to show
         }
         line->Bind(context);
         Float4x4 worldCopy = world;
@@ -339,6 +385,16 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         }
         m_fontShader->Draw(context, static_cast<std::uint32_t>(line->m_indexCount));
     }
+    if (m_timeline != nullptr && m_application->m_timelineShown) {
+        const AuthorLoop& loop = m_application->m_loop;
+        std::optional<double> loopStart;
+        std::optional<double> loopEnd;
+        if (loop.IsSet()) {
+            loopStart = MomentDemoTime(loop.StartFrame());
+            loopEnd = MomentDemoTime(loop.EndFrame());
+        }
+        m_timeline->Draw(context, m_application->m_avSync.m_demoTime, loopStart, loopEnd);
+    }
     return true;
 }
 
@@ -346,7 +402,8 @@ void HudText::Release() {
     m_ready = false;
     ReleaseLines({&m_lightLine, &m_fpsLine});
     m_fpsCounter.reset();
-    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine});
+    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine, &m_loopLine});
+    m_timeline.reset();
     for (std::unique_ptr<HudLine>& line : m_errorLines) {
         line->Release();
     }

@@ -5,6 +5,7 @@
 #include "HUD/fps_counter.h"
 #include "HUD/frame_time_window.h"
 #include "HUD/hud_line.h"
+#include "HUD/timeline_bar.h"
 #include "platform/message_box.h"
 #include "scene/math.h"
 
@@ -16,7 +17,8 @@
 
 class Application;
 
-// The debug overlay: seven lines of text over the finished scene. Five are every overlay's of the
+// The debug overlay: seven lines of text over the finished scene (and in demo-debug the loop and
+// the timeline). Five are every overlay's of the
 // demo (the frame rate, the scene's name, the light direction, the pause state and the demo time);
 // two are our own, under the frame rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
 // overlay switch on; the application creates it after the scenes and runs it every frame in its
@@ -38,6 +40,11 @@ public:
     // lines. False at the first of the five lines that cannot be rewritten; later lines keep their
     // previous text. Timing lines that cannot be rewritten are dropped, the five stay.
     bool Update(float frameTime, float demoTime);
+
+    // What Update does besides writing the lines, for a frame that is run but not drawn: the frame
+    // is counted and the light line takes its reading when it is due, so that the next frame drawn
+    // shows what a run that drew every frame shows.
+    void AdvanceUnseen(float frameTime);
 
     // Draws the lines with the font shader and the bound blend and depth states. False when the
     // shader's constants cannot be written.
@@ -72,6 +79,11 @@ public:
     // The error lines ShowErrorLines made (made on first need), and how many of them show.
     std::vector<std::unique_ptr<HudLine>> m_errorLines;
     std::size_t m_shownErrorLines = 0;
+    // demo-debug's own, for the author (builds with the debug keys): the loop, under the timing
+    // lines while one is set, and the timeline at the bottom of the screen. Dropped (null) when
+    // they cannot be made or rewritten.
+    std::unique_ptr<HudLine> m_loopLine;
+    std::unique_ptr<TimelineBar> m_timeline;
     FrameTimeWindow m_frameTimes;
     std::int32_t m_lastFps = -1;
 
@@ -87,6 +99,10 @@ private:
     std::string SceneTitle() const;
     Float3 LightDirection() const;
     bool UpdateTimingLines();
+    // The light line's text takes a new reading every half second of frame time.
+    void AdvanceLightReading(float frameTime);
+    // Whether the loop line has anything to show this frame.
+    bool ShowsLoop() const;
     void DropTimingLines();
 
     bool m_ready = false;

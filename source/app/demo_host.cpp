@@ -1,6 +1,7 @@
 #include "app/demo_host.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "app/live_authoring.h"
 #include "app/live_content_files.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr const char16_t* kClassName = u"Engine";
 } // namespace
+
+DemoHost::DemoHost() = default;
+DemoHost::~DemoHost() = default;
 
 bool DemoHost::StartUp() {
     Mount();
@@ -66,6 +70,10 @@ bool DemoHost::CreateApplication() {
         if (!m_application->Initialise(Settings().width, Settings().height, m_window)) {
             return false;
         }
+        if (Settings().debugKeys) {
+            // Taken before the first frame: every moment is reached from here.
+            m_moments = std::make_unique<DemoMoments>(*m_application);
+        }
     } catch (const std::exception& error) {
         // A damaged archive or a shader that does not compile: the demo cannot run.
         platform::ShowMessage(m_window, error.what(), "Error");
@@ -81,6 +89,7 @@ bool DemoHost::CreateApplication() {
 void DemoHost::Teardown() {
     delete m_liveAuthoring;
     m_liveAuthoring = nullptr;
+    m_moments.reset();
     if (m_application != nullptr) {
         m_application->Shutdown();
         delete m_application;

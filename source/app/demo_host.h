@@ -1,16 +1,23 @@
 #pragma once
 
 #include "app/key_state.h"
+#include "app/pointer_state.h"
 #include "platform/window.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
 
 class Application;
 class LiveAuthoring;
+class DemoMoments;
 
 // The top-level object of the process: the window, the key table and the application.
 class DemoHost {
 public:
-    DemoHost() = default;
-    ~DemoHost() = default;
+    DemoHost();
+    ~DemoHost();
     DemoHost(const DemoHost&) = delete;
     DemoHost& operator=(const DemoHost&) = delete;
 
@@ -31,8 +38,24 @@ public:
     // is posted. False to leave the loop at once.
     bool Frame();
 
+    // The same frame run through its updates only: nothing is drawn or presented (a frame on the
+    // way to a later moment).
+    bool FrameUnseen();
+
     // The debug key bindings of builds with the debug-keys switch (debug_keys.cpp).
     void HandleDebugKeys();
+    // What builds with the debug-keys switch add for the author (author_keys.cpp): seeking by a
+    // second or a frame with the exact state of the moment, the loop, the start at a moment.
+    void HandleAuthorKeys();
+    // A loop's end reached: back to its start, the state with it (the music wraps by itself).
+    void WrapLoop();
+    // Once the clock has started: on to the moment asked for at the start, if any.
+    void StartAtRequestedMoment();
+    // Goes to stepped frame `frame` (kept within the demo) with its exact state and its music.
+    void SeekToFrame(std::int64_t frame);
+    // The timeline of demo-debug's overlay under the pointer: a press on it goes to that moment,
+    // a drag takes the picture along (clock and music held), the release plays on from there.
+    void HandlePointer();
 
     // Releases everything in the reverse order of StartUp; safe after any partial start-up. The
     // display gets its desktop mode back and the cursor is shown again.
@@ -45,6 +68,23 @@ public:
     Application* m_application = nullptr;
     // With the debug keys on, after a successful start-up; never in the release.
     LiveAuthoring* m_liveAuthoring = nullptr;
+    // Builds with the debug-keys switch: the way to any moment, and the moment to start at.
+    std::unique_ptr<DemoMoments> m_moments;
+    std::optional<double> m_startAt;
+    // Written by the window procedure.
+    PointerState m_pointer;
+    // While the timeline is dragged: whether the clock ran before, to run again at the release.
+    bool m_scrubbing = false;
+    bool m_runAfterScrub = false;
+    // The cursor shows while the pointer moves in demo-debug, and hides once it has rested a while;
+    // the timeline shows with it, and for as long after an author's key.
+    bool m_cursorShown = false;
+    std::int64_t m_lastPointerMoveMs = 0;
+    // Long before any clock's start: no key yet.
+    std::int64_t m_lastAuthorKeyMs = std::numeric_limits<std::int64_t>::min() / 2;
+
+private:
+    bool Tick(bool drawn);
 };
 
 // The host the window procedure writes keys to; set by StartUp, cleared by Teardown.

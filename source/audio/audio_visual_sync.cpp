@@ -141,6 +141,14 @@ void AudioVisualSync::Restart() {
     }
 }
 
+void AudioVisualSync::LoopMusic(double startSeconds, double endSeconds) {
+    audio::SetLoop(m_stream, audio::SecondsToBytes(m_stream, startSeconds), audio::SecondsToBytes(m_stream, endSeconds));
+}
+
+void AudioVisualSync::EndMusicLoop() {
+    audio::ClearLoop(m_stream);
+}
+
 void AudioVisualSync::TogglePause() {
     if (!m_started) {
         return;

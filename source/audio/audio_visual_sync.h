@@ -38,6 +38,10 @@ public:
     void PlayFrom(double seconds);
     // Sends music and demo time back to 0, keeping them running or paused as they were.
     void Restart();
+    // Plays the music from `startSeconds` to `endSeconds` over and over, wrapping exactly to the
+    // sample; the picture's wrap is the caller's. EndMusicLoop plays on to the end again.
+    void LoopMusic(double startSeconds, double endSeconds);
+    void EndMusicLoop();
     // Pauses or resumes clock and music together; nothing before the music has started.
     void TogglePause();
     // The per-frame clock advance: while running, the time since the last tick, truncated to whole

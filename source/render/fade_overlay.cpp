@@ -27,16 +27,6 @@ constexpr QuadVertex kQuad[4] = {
 };
 static_assert(sizeof(kQuad) == 80);
 
-gpu::Blob* CompileOrNull(std::string_view text, const char* profile) {
-    gpu::Blob* code = nullptr;
-    // The overlay shows no compile errors anywhere.
-    if (gpu::Failed(gpu::CompileShader(text, nullptr, "main", profile, &code, nullptr, 0,
-                                       gpu::ShaderIncludes::None))) {
-        return nullptr;
-    }
-    return code;
-}
-
 } // namespace
 
 bool FadeOverlay::Create(gpu::Device* device) {
@@ -78,7 +68,7 @@ bool FadeOverlay::Create(gpu::Device* device) {
         return false;
     }
 
-    gpu::Blob* vertexCode = CompileOrNull(kFadeVertexShaderText, "vs_4_0");
+    gpu::Blob* vertexCode = gpu::CompileEmbeddedOrNull(kFadeVertexShaderText, "vs_4_0");
     if (vertexCode == nullptr) {
         return false;
     }
@@ -95,7 +85,7 @@ bool FadeOverlay::Create(gpu::Device* device) {
         return false;
     }
 
-    gpu::Blob* pixelCode = CompileOrNull(kFadePixelShaderText, "ps_4_0");
+    gpu::Blob* pixelCode = gpu::CompileEmbeddedOrNull(kFadePixelShaderText, "ps_4_0");
     if (pixelCode == nullptr) {
         return false;
     }

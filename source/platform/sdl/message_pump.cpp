@@ -19,8 +19,32 @@ Message KeyMessage(const SDL_KeyboardEvent& key) {
     return {key.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp, code};
 }
 
+Message PointerMessage(MessageKind kind, int x, int y) {
+    Message message{kind, 0};
+    message.x = x;
+    message.y = y;
+    return message;
+}
+
+// Touches reach the window as the mouse events SDL makes of them.
 Message Translate(const SDL_Event& event) {
     switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) {
+            return {};
+        }
+        return PointerMessage(event.type == SDL_MOUSEBUTTONDOWN ? MessageKind::PointerDown : MessageKind::PointerUp,
+                              event.button.x, event.button.y);
+    case SDL_MOUSEMOTION: {
+        // Only the latest of the moves already queued counts.
+        SDL_Event latest = event;
+        SDL_Event later;
+        while (SDL_PeepEvents(&later, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 1) {
+            latest = later;
+        }
+        return PointerMessage(MessageKind::PointerMove, latest.motion.x, latest.motion.y);
+    }
     case SDL_QUIT:
         return {MessageKind::Quit, 0};
     case SDL_KEYDOWN:

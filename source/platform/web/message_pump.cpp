@@ -24,7 +24,12 @@ std::deque<Message>& Queue() {
 namespace web {
 
 void QueueMessage(const Message& message) {
-    Queue().push_back(message);
+    // Only the latest of the moves not yet taken counts.
+    if (message.kind == MessageKind::PointerMove && !Queue().empty() && Queue().back().kind == MessageKind::PointerMove) {
+        Queue().back() = message;
+    } else {
+        Queue().push_back(message);
+    }
     // A loop that waits while the viewer is away takes it all the same.
     web_presence_wake();
 }
