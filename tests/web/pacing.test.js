@@ -127,10 +127,12 @@ test('an output latency of 0.6 s is believed: the demo clock stays with the musi
     });
     await recordFrames(page);
     await startDemo(page);
-    await waitForDemoTime(page, 5, 90000);
+    await waitForDemoTime(page, 7, 90000);
     const frames = await page.evaluate(() => window.demoFrames);
     const firstFrame = frames[0].at;
-    const settled = offsetStatistics(framesBetween(frames, firstFrame + 2000, Infinity));
+    // The start waits for what the output holds, not for the latency after it: the clock leans to
+    // the music over the first seconds (some 0.15 s to lean over with 0.6 s of latency).
+    const settled = offsetStatistics(framesBetween(frames, firstFrame + 4000, Infinity));
     console.log(`${engine}: with 0.6 s of output latency, offset mean ${settled.mean.toFixed(2)} ms, ` +
                 `largest ${settled.largest.toFixed(2)} ms (${settled.count} frames)`);
     assert.ok(settled.count > 0, 'the music heard was not believed');
