@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, withWebBuild, waitForPage } = require('./harness.js');
 const { psnr, keepFramesAt, startDemoAt, capturePicture } = require('./stepped_pictures.js');
 
 const fps = 30;
@@ -18,6 +18,12 @@ const size = { width: 640, height: 480 };
 
 // The timeline's column for `seconds` and its row, in the page's coordinates: the bar runs from 20
 // canvas pixels in from the left to 20 in from the right, 7 pixels above the bottom.
+// How near the moment of a point on the bar lands: one of the bar's columns (the page reports the
+// pointer in whole CSS pixels, so a canvas shown scaled may land a column off) and one frame.
+async function timelineResolution(page) {
+    return page.evaluate(() => 60 / (document.querySelector('#canvas').width - 40) + 1 / 60);
+}
+
 async function timelinePoint(page, seconds) {
     return page.evaluate((at) => {
         const canvas = document.querySelector('#canvas');
@@ -62,11 +68,11 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-moments-'));
         try {
             const { page, problems } = await openPage(browser, `${server.url}?debug&stepped=${fps}&at=${moment}`, size);
-            await page.waitForSelector('#config-dialog', { timeout: 0 });
+            await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 120000 });
             await keepFramesAt(page, [moment], fps);
             await startDemoAt(page, size);
-            await page.waitForFunction(() => Object.keys(window.capturedFrames).length === 1,
-                { timeout: 0, polling: 200 });
+            await waitForPage(page, () => Object.keys(window.capturedFrames).length === 1,
+                              { what: 'the picture at the moment started at', timeout: 150000, polling: 200 });
             const web = path.join(folder, 'web.png');
             const kept = await page.evaluate(() => Object.values(window.capturedFrames)[0]);
             fs.writeFileSync(web, Buffer.from(kept.split(',')[1], 'base64'));
@@ -75,7 +81,8 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
             const at10 = await timelinePoint(page, 10);
             await mouse(page, 'mousemove', at10);
             await mouse(page, 'mousedown', at10);
-            await page.waitForFunction(() => Math.abs(Module._demo_web_demo_time() - 10) < 0.05, { timeout: 30000 });
+            const near = await timelineResolution(page);
+            await page.waitForFunction((within) => Math.abs(Module._demo_web_demo_time() - 10) < within, { timeout: 30000 }, near);
             // The frames a second while dragging: every frame a new moment.
             const at40 = await timelinePoint(page, 40);
             const before = await page.evaluate(() => ({ frames: Module.presentedFrames, at: performance.now() }));
@@ -85,7 +92,7 @@ test('demo-debug starts at a moment and its timeline is scrubbed with the mouse'
                 seconds: (performance.now() - start.at) / 1000,
             }), before);
             console.log(`dragging the timeline: ${(during.frames / during.seconds).toFixed(1)} frames/s`);
-            await page.waitForFunction(() => Math.abs(Module._demo_web_demo_time() - 40) < 0.05, { timeout: 30000 });
+            await page.waitForFunction((within) => Math.abs(Module._demo_web_demo_time() - 40) < within, { timeout: 30000 }, near);
             const held = await demoTime(page);
             await new Promise((resolve) => setTimeout(resolve, 300));
             assert.equal(await demoTime(page), held, 'the clock holds while the button is down');
