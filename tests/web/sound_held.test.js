@@ -38,3 +38,28 @@ describe('the sound held back goes on with', { concurrency: false }, () => {
         }));
     }
 });
+
+// The picture waits with the sound: a pointer moving over the page (browsers send moves to a page
+// whatever its state) draws no frame; a key still reaches the demo.
+it('the pointer moving over the page while the sound is held back draws no frame', { timeout: 180000 }, () =>
+    withWebBuild(async ({ browser, server }) => {
+        const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
+        await startDemo(page, { width: 640, height: 480 });
+        await waitForPage(page, () => Module._demo_web_demo_time() >= 1, { what: '1 s of demo time', timeout: 60000, polling: 50 });
+        await page.evaluate(() => Module.audioContext.suspend());
+        await waitForPage(page, () => document.getElementById('status').textContent.startsWith('Paused'),
+                          { what: 'the page saying the sound is held', timeout: 10000 });
+        const { before, after } = await page.evaluate(async () => {
+            const counted = Module.presentedFrames;
+            for (let i = 0; i < 20; ++i) {
+                document.dispatchEvent(new MouseEvent('mousemove', { clientX: 100 + i, clientY: 100, bubbles: true }));
+                await new Promise((resolve) => setTimeout(resolve, 25));
+            }
+            await new Promise((resolve) => setTimeout(resolve, 300));
+            return { before: counted, after: Module.presentedFrames };
+        });
+        assert.equal(after - before, 0, `${after - before} frames drawn while away`);
+        await page.keyboard.press('Escape');
+        await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
+        assert.deepEqual(problems, []);
+    }));

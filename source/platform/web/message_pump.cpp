@@ -3,6 +3,7 @@
 #include "platform/file_watch.h"
 #include "platform/web/page_window.h"
 
+#include <algorithm>
 #include <deque>
 
 // The page's events arrive in JavaScript callbacks while the demo's loop waits for the browser;
@@ -30,8 +31,11 @@ void QueueMessage(const Message& message) {
     } else {
         Queue().push_back(message);
     }
-    // A loop that waits while the viewer is away takes it all the same.
-    web_presence_wake();
+    // A loop that waits while the viewer is away takes a key or a close all the same; the pointer
+    // waits for the viewer's return (a browser sends moves to a page in the background too).
+    if (!IsPointerMessage(message.kind)) {
+        web_presence_wake();
+    }
 }
 
 void ClearQueuedMessages() { Queue().clear(); }
@@ -40,8 +44,9 @@ void ClearQueuedMessages() { Queue().clear(); }
 
 bool PeekAndDispatchMessage(Message& message) {
     // The loop takes a message once a pass, before each frame: while the viewer is away, the next
-    // frame waits here (until a message comes), and the demo's clock leaves the time out.
-    if (Queue().empty()) {
+    // frame waits here (until a key or a close comes; the pointer's messages wait with it), and
+    // the demo's clock leaves the time out.
+    if (std::all_of(Queue().begin(), Queue().end(), [](const Message& queued) { return IsPointerMessage(queued.kind); })) {
         web::WaitWhileAway();
     }
     // A posted quit comes first, so the loop ends before another frame whatever else is queued.
