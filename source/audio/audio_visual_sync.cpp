@@ -187,12 +187,14 @@ void AudioVisualSync::AdvanceClock() {
     double step = static_cast<double>(microseconds) / 1000000.0;
     m_lastTick = now;
     if (FollowsOutput()) {
-        // A tenth of the offset at most (a played position that moves in steps is followed on
-        // average), and a small share of the step: a steady lean, no jump.
+        // A share of the offset that grows with the step (a played position that moves in steps
+        // is followed on average), and no more than a small share of the step: a steady lean, no
+        // jump.
         const double offset = AudibleOffset() + step;
         if (std::abs(offset) <= kLargestCorrectedOffset) {
+            const double share = std::min(1.0, std::abs(step) / kClockCorrectionTime);
             const double limit = kClockCorrectionShare * std::abs(step);
-            step -= std::clamp(0.1 * offset, -limit, limit);
+            step -= std::clamp(share * offset, -limit, limit);
         }
     }
     m_deltaTime = step;

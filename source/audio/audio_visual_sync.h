@@ -77,6 +77,10 @@ private:
 // The most the clock leans towards the audible music in one frame, as a share of the frame's step:
 // the picture runs at most this much faster or slower, never jumps.
 inline constexpr double kClockCorrectionShare = 0.1;
+// How fast it leans within that bound: the share of the offset taken in a frame is the frame's step
+// over this time (a tenth at 60 frames a second), so that a slow machine, drawing fewer frames, does
+// not take longer to find the music again after its sound stuttered.
+inline constexpr double kClockCorrectionTime = 1.0 / 6.0;
 // Offsets larger than this are not the device's drift but sound that is not there (a device that
 // fell silent, a stall): the clock leaves them alone and runs on the timer.
 inline constexpr double kLargestCorrectedOffset = 1.0;

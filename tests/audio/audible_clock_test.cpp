@@ -79,13 +79,18 @@ public:
     // From now on the device neither plays nor asks for samples (it fell silent, its driver
     // stalled), until it plays again from where it stopped.
     void Silence(bool silent) { m_silent = silent; }
+    // From now on the demo draws this many frames a second (60 until told).
+    void SetFrameRate(int framesPerSecond) {
+        m_framesPerSecond = framesPerSecond;
+        m_frameNanoseconds = 1'000'000'000 / framesPerSecond;
+    }
 
     // One frame: time passes, the device plays and pulls what keeps its latency filled, the clock
     // advances. Checks the step and, once the music is heard, the offset.
     void Frame() {
-        m_now += kFrameNanoseconds;
+        m_now += m_frameNanoseconds;
         if (!m_silent) {
-            m_deviceFrames += static_cast<double>(kFrameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
+            m_deviceFrames += static_cast<double>(m_frameNanoseconds) * 1e-9 * kRate * (1.0 + m_output.drift);
         }
         const auto heard = static_cast<std::uint64_t>(m_deviceFrames);
         if (m_output.realTime) {
@@ -110,11 +115,12 @@ public:
         // No jump: a frame moves the picture by at most its own length and the lean (less when the
         // clock has waited for the music part of the frame), never back.
         EXPECT_GE(step, 0.0) << m_sync->m_demoTime;
-        EXPECT_LE(step, (1.0 + kClockCorrectionShare) * kFrameSeconds + 1e-6) << m_sync->m_demoTime;
+        EXPECT_LE(step, (1.0 + kClockCorrectionShare) * static_cast<double>(m_frameNanoseconds) * 1e-9 + 1e-6)
+            << m_sync->m_demoTime;
     }
 
     void Frames(double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        for (int i = 0; i < static_cast<int>(seconds * m_framesPerSecond); ++i) {
             Frame();
         }
     }
@@ -133,6 +139,8 @@ public:
 private:
     Output m_output;
     std::int64_t m_now = 1'000'000'000'000;
+    int m_framesPerSecond = 60;
+    std::int64_t m_frameNanoseconds = kFrameNanoseconds;
     audio::ScopedClockOverride m_clock;
     PullingDevice::Control m_device;
     audio::ScopedOutputDeviceOpener m_opener;
@@ -276,3 +284,33 @@ TEST(AudibleClock, AFrameSteppedClockTakesExactlyItsSteps) {
 }
 
 } // namespace
+
+// A short stutter of the sound (a starved output plays nothing for 83 ms) puts the picture ahead of
+// it. The clock finds the music again as soon at 12 frames a second as at 60: a crowded machine,
+// which stutters most, must not also take longest to bring picture and sound together.
+TEST(AudibleClock, FindsTheMusicAgainAfterAStutterAsSoonAtAnyFrameRate) {
+    const Output output{"waveOut's four blocks", true, 4 * 1024 / kRate, 0.0};
+    for (const int framesPerSecond : {60, 12}) {
+        SCOPED_TRACE(testing::Message() << framesPerSecond << " frames a second");
+        ClockRun run(output);
+        AudioVisualSync& sync = run.Sync();
+        sync.PlayFrom(0.0);
+        run.RunAndCheck(2.0, "before the stutter");
+        run.SetFrameRate(framesPerSecond);
+        run.Silence(true);
+        for (int frame = 0; frame < framesPerSecond / 12; ++frame) {
+            run.Frame();
+        }
+        run.Silence(false);
+        double found = -1.0;
+        for (int frame = 1; frame <= 3 * framesPerSecond; ++frame) {
+            run.Frame();
+            if (std::abs(sync.AudibleOffset()) < 0.010) {
+                found = static_cast<double>(frame) / framesPerSecond;
+                break;
+            }
+        }
+        EXPECT_GT(found, 0.0) << "never within 10 ms again";
+        EXPECT_LE(found, 1.0) << "within 10 ms again only after " << found << " s";
+    }
+}

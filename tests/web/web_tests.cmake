@@ -46,3 +46,7 @@ set_tests_properties(Web.chromium.frames Web.firefox.frames PROPERTIES TIMEOUT 1
 # The real minute in real time, and the minute with the page away: `ctest -LE slow` skips them.
 set_tests_properties(Web.chromium.minute Web.firefox.minute Web.chromium.interruptions Web.firefox.interruptions
     PROPERTIES LABELS slow)
+# Firefox's hidden-tab case runs a second page beside the demo, and renders its sound on the page's
+# own threads: on a crowded machine they starve and the music heard stutters, which the clock's lean
+# (the picture at most a tenth faster) takes most of the second the test allows to make up.
+set_tests_properties(Web.firefox.interruptions PROPERTIES PROCESSORS 4)
