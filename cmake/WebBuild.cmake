@@ -98,5 +98,5 @@ endforeach()
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
 include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)
-# The graphics suite's test programs as WebAssembly modules, run in headless Chromium.
+# The graphics suite's test programs as WebAssembly modules, run in both browser engines.
 include(${CMAKE_SOURCE_DIR}/tests/web/suite/wasm_suite.cmake)
