@@ -90,13 +90,13 @@ set(DEMO_WEB_PAGE_FILES index.html page.css page.js page_checks.js page_download
 set(page_outputs "")
 foreach(file ${DEMO_WEB_PAGE_FILES})
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file}
-        DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/page/${file} ${CMAKE_BINARY_DIR}/${file}
+        DEPENDS ${CMAKE_SOURCE_DIR}/page/${file}
         VERBATIM)
     list(APPEND page_outputs ${CMAKE_BINARY_DIR}/${file})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${page_outputs})
 
 include(${CMAKE_SOURCE_DIR}/tests/web/web_tests.cmake)
-# The graphics suite's test programs as WebAssembly modules, run in headless Chromium.
+# The graphics suite's test programs as WebAssembly modules, run in both browser engines.
 include(${CMAKE_SOURCE_DIR}/tests/web/suite/wasm_suite.cmake)

@@ -66,13 +66,13 @@ cp "$root/source/HUD/"*.vs "$root/source/HUD/"*.ps "$folder/source/HUD/"
 add_texts "$folder" windows-guide.txt
 python3 "$root/packaging/deterministic_zip.py" "$folder" "$out/$package.zip" "$epoch"
 
-# The browser: the page, both modules with their loaders, demo-debug's overlay files, and the
-# archive both modules play from.
+# The browser: every file of the page (page/, as the web build copies it), both modules with their
+# loaders, demo-debug's overlay files, and the archive both modules play from.
 package=orvane-alpha-web
 folder="$stage/$package"
 mkdir -p "$folder"
-for file in index.html page.css page.js page_checks.js page_downloads.js demo.js demo.wasm demo-debug.js \
-    demo-debug.wasm demo-debug.data orvane-alpha.zip; do
+for file in $(cd "$root/page" && ls) demo.js demo.wasm demo-debug.js demo-debug.wasm demo-debug.data \
+    orvane-alpha.zip; do
     cp "$web/$file" "$folder/"
 done
 add_texts "$folder" web-guide.txt

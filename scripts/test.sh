@@ -16,7 +16,7 @@ if [ "${DEMO_WINDOWS:-1}" != 0 ]; then
     "$root/scripts/build-windows.sh"
     (cd "$root/build/windows" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --output-on-failure -j "$jobs" "$@")
 fi
-# The browser build and its tests in headless Chromium (DEMO_WEB=0 skips them).
+# The browser build and its tests in headless Chromium and in Firefox ESR (DEMO_WEB=0 skips them).
 if [ "${DEMO_WEB:-1}" != 0 ]; then
     "$root/scripts/build-web.sh"
     (cd "$root/build/web" && ctest --output-on-failure -j "$jobs" "$@")

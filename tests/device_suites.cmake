@@ -1,6 +1,6 @@
 # The test sources that draw through any backend of the graphics layer, shared by the builds that
-# run them on a backend of their own: Direct3D 11 under Wine (tests/windows) and WebGL 2 in headless
-# Chromium (tests/web/suite). The native build lists them with its own OpenGL-only tests beside.
+# run them on a backend of their own: Direct3D 11 under Wine (tests/windows) and WebGL 2 in both
+# browser engines (tests/web/suite). The native build lists them with its own OpenGL-only tests beside.
 set(DEMO_DEVICE_SUITE_GPU_TESTS
     ${CMAKE_SOURCE_DIR}/tests/support/headless_fixture.cpp
     ${CMAKE_SOURCE_DIR}/tests/gpu/rasterizer_test.cpp

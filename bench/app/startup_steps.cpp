@@ -5,7 +5,7 @@
 //
 // Needs a display that does not reset when its last client leaves (see startup_bench):
 //   tests/app/end_to_end/own_display.sh 1920x1080 build/bench/app/startup_steps [runs]
-// (under Wine: wine build/windows/bench/app/startup_steps.exe [runs]; the README has the whole line).
+// (under Wine: wine build/windows/bench/app/startup_steps.exe [runs]; docs/windows.md has the whole line).
 #include "demo_startup.h"
 
 #include <algorithm>

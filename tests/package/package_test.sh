@@ -63,7 +63,7 @@ expected_files() {
     [ "$listing" = "./LICENSE.txt ./README.txt ./THIRD_PARTY_NOTICES.txt ./data/font/font01.tga ./data/font/font01.txt ./demo-debug.exe ./demo.exe ./source/HUD/font.ps ./source/HUD/font.vs " ] ||
         { echo "Windows package: $listing"; return 1; }
     listing=$(cd "$web" && find . -type f | sort | tr '\n' ' ')
-    [ "$listing" = "./LICENSE.txt ./README.txt ./THIRD_PARTY_NOTICES.txt ./demo-debug.data ./demo-debug.js ./demo-debug.wasm ./demo.js ./demo.wasm ./index.html ./orvane-alpha.zip ./page.css ./page.js ./page_checks.js ./page_downloads.js " ] ||
+    [ "$listing" = "./LICENSE.txt ./README.txt ./THIRD_PARTY_NOTICES.txt ./demo-debug.data ./demo-debug.js ./demo-debug.wasm ./demo.js ./demo.wasm ./index.html ./orvane-alpha.zip ./page.css ./page.js ./page_checks.js ./page_debug_editor.js ./page_downloads.js " ] ||
         { echo "web package: $listing"; return 1; }
     # The source package builds: its sources are this commit's, with the libmpg123 sources linked in.
     local sources="$work/source/orvane-alpha-source"

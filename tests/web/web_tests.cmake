@@ -1,5 +1,6 @@
 # The browser tests of the web build: node scripts (one *.test.js per area) that serve this build
-# folder on the loopback interface and drive Debian's headless Chromium through puppeteer-core.
+# folder on the loopback interface and drive two engines: Debian's headless Chromium over the
+# DevTools protocol and Debian's Firefox ESR over WebDriver BiDi, both through puppeteer-core.
 # scripts/test.sh runs them with `ctest` in build/web after the web build.
 enable_testing()
 find_program(DEMO_NODE node REQUIRED)

@@ -1,3 +1,7 @@
+// Backend audio/sdl (Linux): the output device on SDL audio, whose callback pulls each period from
+// the stream layer on SDL's own thread; SDL's rate converter (rate_converter.cpp). SDL does not say
+// how far the device has played, so what is heard is estimated from when each period was filled.
+// SDL_AUDIODRIVER chooses the output (dummy in the tests, disk to write what is played).
 #include "audio/output_device.h"
 
 #include <SDL.h>

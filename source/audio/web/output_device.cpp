@@ -1,3 +1,6 @@
+// Backend audio/web (the browser): the output device on Web Audio (web_audio_output.js), filled from
+// the page's pump on the main thread with about 0.2 s scheduled ahead; the AudioContext is made in
+// the click on "Demo", at 44100 Hz. The rate converter is the shared sinc converter.
 #include "audio/output_device.h"
 
 #include <emscripten/emscripten.h>

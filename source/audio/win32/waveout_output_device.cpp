@@ -1,3 +1,6 @@
+// Backend audio/win32 (Windows): the output device on waveOut, fed by a thread of ours that keeps
+// four blocks queued (about 93 ms); what is heard is the device's own played position. The rate
+// converter is the shared sinc converter.
 #include "audio/output_device.h"
 #include "audio/win32/waveout_calls.h"
 #include "platform/console.h"

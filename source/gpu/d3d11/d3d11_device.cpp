@@ -1,3 +1,7 @@
+// Backend gpu/d3d11 (Windows): the graphics layer on Direct3D 11 and DXGI, which its interface is
+// modelled on, so most calls are passed straight through to wrapped native objects. Shaders are
+// compiled by the platform's own HLSL compiler (D3DCompile, d3dcompiler_47): none of the shared
+// shader_* files (glslang, SPIR-V, SPIRV-Cross) is built here.
 #include "gpu/d3d11/d3d11_context.h"
 #include "gpu/d3d11/d3d11_descriptions.h"
 

@@ -1,3 +1,11 @@
+// Backend gpu/gl (Linux): the graphics layer on OpenGL 4.5 core, its contexts from SDL (a window)
+// or EGL (headless, for the tests and tools). The layer's interface is shaped like Direct3D 11's;
+// here each object is an OpenGL name, and states are applied at the draw that needs them
+// (gl_context.cpp). What differs from Direct3D 11: shaders are HLSL compiled through SPIR-V to GLSL
+// 4.50 by the shared shader_* files, clip space is made Direct3D's with glClipControl
+// (gl_capabilities.cpp), and block-compressed textures the context cannot sample, or any on a
+// software renderer, are decoded at creation. Where OpenGL 4.5 and WebGL 2 differ the files ask
+// GlCapabilities, never the target: the same files are compiled again by webgl/.
 #include "gpu/gl/gl_device.h"
 
 #include "gpu/description_rules.h"

@@ -1,5 +1,20 @@
 #pragma once
 
+// Backend gpu/webgl (the browser): the graphics layer on WebGL 2. It has few files of its own: its
+// CMakeLists.txt compiles the OpenGL backend's ../gl/*.cpp again, and gl/gl_api.h includes this
+// header instead of desktop OpenGL's, so those files run unchanged on WebGL 2 and ask
+// GlCapabilities wherever the two differ. Two things are invisible where they are used:
+// - below, macros redirect glBindFramebuffer, glBindVertexArray, glDelete*, glDrawArrays and so on
+//   to webgl* functions (webgl_emulation.cpp, with the vertex-array record of
+//   webgl_vertex_arrays.cpp), which keep a record of what is bound, since a glGet* in the browser
+//   is a round trip;
+// - the OpenGL 4.5 direct-state-access calls the gl/ files make are defined in
+//   webgl_emulation.cpp by binding, editing and binding back.
+// What only the browser has: the canvas's context (webgl_surface.cpp), the browser's turn at each
+// present (webgl_present_turn.cpp) and the probe of its extensions (webgl_capabilities.cpp).
+// Shaders take the same HLSL route through SPIR-V to GLSL ES 3.00, without SPIRV-Tools' optimiser
+// (shader_legalise_dead_members.cpp stands in for it).
+//
 // The OpenGL the shared gl/ files are written against, on WebGL 2: the OpenGL ES 3.0 entry points
 // the browser offers, and the OpenGL 4.5 ones the gl/ files call that WebGL 2 lacks, emulated in
 // webgl_emulation.cpp. Enumerants WebGL 2 does not know are defined with OpenGL's values so that

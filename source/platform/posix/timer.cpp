@@ -1,3 +1,7 @@
+// Backend platform/posix: what the C library and the linker give on every POSIX system, shared by
+// the SDL and web backends: this clock (std::chrono::steady_clock), the console (console.cpp), number
+// conversion in the "C" locale (number_text.cpp) and, everywhere but in the page, the archive
+// linked in by the assembler (embedded_resources.S, linked_resources.cpp).
 #include "platform/timer.h"
 
 #include <chrono>

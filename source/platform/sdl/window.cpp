@@ -1,3 +1,11 @@
+// Backend platform/sdl (Linux): the platform layer on SDL 2, with the configuration dialog on GTK 3.
+// The contract is shaped like Win32's, so this backend plays Win32's part: RegisterWindowClass only
+// records the class's procedure (SDL has no window classes), SDL's events become Windows-style
+// messages with Windows virtual-key codes (virtual_keys.cpp) in message_pump.cpp, a display-mode
+// switch is a full-screen window in that mode, and message boxes are SDL's. The dialog runs in a
+// short-lived process of its own (config_dialog_gtk.cpp), since GTK cannot be shut down once
+// started. Before anything else the demo may start itself again for malloc's huge pages
+// (large_pages.cpp). Console, clock, number conversion and the linked archive come from posix/.
 #include "platform/console.h"
 #include "platform/sdl/video.h"
 #include "platform/window.h"

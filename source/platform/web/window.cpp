@@ -1,3 +1,12 @@
+// Backend platform/web (the browser, built with Emscripten): the platform layer in a web page.
+// The page's canvas is the only window, the "Configuration" dialog and message boxes are forms in
+// the page that the program awaits (Asyncify keeps its stack while the browser runs), keys arrive
+// from the page's KeyboardEvent with the Windows virtual-key codes the demo expects
+// (virtual_keys.cpp), full screen goes through the Fullscreen API instead of a display-mode switch,
+// and the message pump hands the browser its turn and waits while the viewer is away
+// (page_presence.cpp). The archive is the one the page fetched beside the module
+// (page_resources.cpp); the entry point is web_main.cpp. The page itself lives in page/ at the
+// top of the tree; console, clock and number conversion come from posix/.
 #include "platform/window.h"
 
 #include "platform/console.h"

@@ -1,3 +1,10 @@
+// Backend platform/win32 (Windows, built with mingw-w64): the platform layer on Win32 itself, which
+// the contract is modelled on, so most calls here are one Win32 call: the window class the demo
+// registers ("Engine") and its window, PeekMessage and DispatchMessage, ChangeDisplaySettings,
+// MessageBox. What differs from the other backends: the configuration dialog is the dialog
+// resource 101 (demo_resources.rc.in), the archive is the executable's resource RT_RCDATA 129
+// (resources.cpp), the entry point is wWinMain (win_main.cpp), the clock is timeGetTime's and
+// debugger output goes to OutputDebugString. Text crosses into Win32 as UTF-16 (wide_text.cpp).
 #include "platform/window.h"
 
 #include "platform/console.h"
