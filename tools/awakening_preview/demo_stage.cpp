@@ -2,6 +2,7 @@
 
 #include "app/demo_settings.h"
 #include "archive/archive.h"
+#include "assets/dds_texture.h"
 #include "assets/model.h"
 #include "content/scene_scripts.h"
 #include "content/shipped_stage.h"
@@ -12,19 +13,6 @@
 
 #include <exception>
 #include <memory>
-
-namespace {
-
-template <class T>
-void ReleaseAndDelete(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        delete object;
-        object = nullptr;
-    }
-}
-
-} // namespace
 
 DemoStage::~DemoStage() { Release(); }
 
@@ -37,36 +25,35 @@ bool DemoStage::Create(int width, int height) {
     m_app.m_graphics = new GraphicsDevice();
     // No owner: the device would start the music clock at its first present, and here the clock
     // is stepped by hand.
-    if (!m_app.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
+    if (!m_app.m_graphics->Initialise(width, height, nullptr, kScreenDepth, kScreenNear, nullptr)) {
         m_error = "no headless graphics device";
         return false;
     }
-    GraphicsDevice& graphics = *m_app.m_graphics;
     if (!BuildEmergence(&m_app) || !BuildAwakening(&m_app)) {
         m_error = "the scene scripts failed";
         return false;
     }
 
     try {
-        if (!CreateStageModels(m_app, graphics.m_device, graphics.m_context)) {
+        DdsFileAhead skyFile(kStageSkyCubeMapPath);
+        switch (BuildStage(*m_app.m_graphics, ApplicationStageSlots(m_app), skyFile)) {
+        case StageFailure::None:
+            break;
+        case StageFailure::Model:
             m_error = "a model could not be loaded";
             return false;
-        }
-        m_app.m_lightShader = new LightShader();
-        if (!m_app.m_lightShader->Create(graphics.m_device)) {
+        case StageFailure::LightShader:
             m_error = "no light shader";
             return false;
+        case StageFailure::NoCubeMap:
+            m_error = "no sky cube map in the archive";
+            return false;
         }
-        m_app.m_skyboxRenderer = SkyboxRenderer::Create(graphics.m_device, graphics.m_context);
-        m_app.m_skyboxRenderer->LoadCubeMap(kSkyboxCubeMapPath);
     } catch (const std::exception& error) {
         m_error = error.what();
         return false;
     }
-
-    m_app.m_light = new Light(StageLight());
-
-    if (gpu::Failed(graphics.m_device->CreateDepthStencilState(NoDepthWriteDesc(), &graphics.m_noDepthWriteState))) {
+    if (m_app.m_graphics->m_noDepthWriteState == nullptr) {
         m_error = "no depth state without writes";
         return false;
     }
@@ -129,15 +116,12 @@ void DemoStage::ReleaseScenes() {
 
 void DemoStage::Release() {
     ReleaseScenes();
-    ReleaseAndDelete(m_app.m_skyboxRenderer);
-    ReleaseAndDelete(m_app.m_lightShader);
-    delete m_app.m_light;
-    m_app.m_light = nullptr;
-    ReleaseAndDelete(m_app.m_marsModel);
-    ReleaseAndDelete(m_app.m_plutoModel);
-    ReleaseAndDelete(m_app.m_sunModel);
-    ReleaseAndDelete(m_app.m_spaceshipModel);
-    ReleaseAndDelete(m_app.m_graphics);
+    ReleaseStage(ApplicationStageSlots(m_app));
+    if (m_app.m_graphics != nullptr) {
+        m_app.m_graphics->Release();
+        delete m_app.m_graphics;
+        m_app.m_graphics = nullptr;
+    }
     if (m_mounted) {
         UnmountArchive();
         m_mounted = false;
