@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { engine, openPage, waitForPage, webDir, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
 // The page's last word: the text of its panel and which buttons it offers; null while none shows.
 function panel(page) {
@@ -32,13 +33,6 @@ async function waitForPanel(page, timeout = 60000) {
 
 async function waitForDialog(page) {
     await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
-}
-
-// "Demo" in a window of the page (full screen needs a gesture the harness does not fake here).
-async function startDemo(page) {
-    await waitForDialog(page);
-    await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
-    await page.click('#config-demo');
 }
 
 // Waits until the demo's clock has run `seconds` of demo time.
