@@ -12,6 +12,7 @@
 #include "render/skybox_renderer.h"
 
 #include <array>
+#include <exception>
 #include <physfs.h>
 #include <utility>
 
@@ -106,6 +107,31 @@ StageFailure BuildStage(GraphicsDevice& graphics, const StageSlots& slots, DdsFi
     slots.sky->LoadCubeMap(skyFile);
     MarkStartupStep(StartupStep::SkyCube);
     return StageFailure::None;
+}
+
+std::string BuildStageOrExplain(GraphicsDevice& graphics, const StageSlots& slots) {
+    try {
+        DdsFileAhead skyFile(kStageSkyCubeMapPath);
+        switch (BuildStage(graphics, slots, skyFile)) {
+        case StageFailure::None:
+            break;
+        case StageFailure::Model:
+            return "a model could not be loaded";
+        case StageFailure::LightShader:
+            return "the light shader could not be created";
+        case StageFailure::NoCubeMap:
+            return "the archive holds no sky cube map";
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    if (graphics.m_noDepthWriteState == nullptr) {
+        return "no depth state without writes";
+    }
+    if (slots.sky->m_cubeView == nullptr) {
+        return "the sky's cube map could not be loaded";
+    }
+    return {};
 }
 
 void ReleaseStage(const StageSlots& slots) {

@@ -7,6 +7,8 @@
 
 #include "scene/math.h"
 
+#include <string>
+
 class Application;
 class DdsFileAhead;
 class FadeOverlay;
@@ -85,6 +87,11 @@ enum class StageFailure {
 // marked on the start-up timeline. The archive reader and the shader compiler may throw
 // std::runtime_error.
 StageFailure BuildStage(GraphicsDevice& graphics, const StageSlots& slots, DdsFileAhead& skyFile);
+
+// The same for a tool or test that shows the stage away from the start-up: the cube map is read
+// here, and what went wrong comes back in words (empty when the stage is whole, with the depth
+// state without writes and the sky's cube map), exceptions included.
+std::string BuildStageOrExplain(GraphicsDevice& graphics, const StageSlots& slots);
 
 // Releases and empties every slot a build filled (for a tool's own; the application's shutdown
 // keeps its own order); safe after a build that stopped early.

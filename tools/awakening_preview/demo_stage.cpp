@@ -2,7 +2,6 @@
 
 #include "app/demo_settings.h"
 #include "archive/archive.h"
-#include "assets/dds_texture.h"
 #include "assets/model.h"
 #include "content/scene_scripts.h"
 #include "content/shipped_stage.h"
@@ -11,7 +10,6 @@
 #include "render/skybox_renderer.h"
 #include "scene/scene.h"
 
-#include <exception>
 #include <memory>
 
 DemoStage::~DemoStage() { Release(); }
@@ -34,27 +32,8 @@ bool DemoStage::Create(int width, int height) {
         return false;
     }
 
-    try {
-        DdsFileAhead skyFile(kStageSkyCubeMapPath);
-        switch (BuildStage(*m_app.m_graphics, ApplicationStageSlots(m_app), skyFile)) {
-        case StageFailure::None:
-            break;
-        case StageFailure::Model:
-            m_error = "a model could not be loaded";
-            return false;
-        case StageFailure::LightShader:
-            m_error = "no light shader";
-            return false;
-        case StageFailure::NoCubeMap:
-            m_error = "no sky cube map in the archive";
-            return false;
-        }
-    } catch (const std::exception& error) {
-        m_error = error.what();
-        return false;
-    }
-    if (m_app.m_graphics->m_noDepthWriteState == nullptr) {
-        m_error = "no depth state without writes";
+    m_error = BuildStageOrExplain(*m_app.m_graphics, ApplicationStageSlots(m_app));
+    if (!m_error.empty()) {
         return false;
     }
     m_app.m_avSync.m_demoTime = 0.0;

@@ -1,7 +1,6 @@
 #include "shipped_scene.h"
 
 #include "archive/archive.h"
-#include "assets/dds_texture.h"
 #include "assets/texture.h"
 #include "content/shipped_stage.h"
 
@@ -9,8 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <span>
-#include <stdexcept>
-#include <utility>
 
 ShippedScene::~ShippedScene() {
     ReleaseStage(Slots());
@@ -33,30 +30,8 @@ bool ShippedScene::Create(GraphicsDevice& graphics, const std::string& archivePa
     }
     m_mounted = true;
 
-    try {
-        DdsFileAhead skyFile(kStageSkyCubeMapPath);
-        switch (BuildStage(graphics, Slots(), skyFile)) {
-        case StageFailure::None:
-            break;
-        case StageFailure::Model:
-            error = "a model could not be loaded";
-            return false;
-        case StageFailure::LightShader:
-            error = "the light shader could not be created";
-            return false;
-        case StageFailure::NoCubeMap:
-            error = "the archive holds no sky cube map";
-            return false;
-        }
-    } catch (const std::runtime_error& exception) {
-        error = exception.what();
-        return false;
-    }
-    if (m_sky->m_cubeView == nullptr) {
-        error = "the sky's cube map could not be loaded";
-        return false;
-    }
-    return true;
+    error = BuildStageOrExplain(graphics, Slots());
+    return error.empty();
 }
 
 void ShippedScene::DrawSky(const Float4x4& view, const Float4x4& projection) {
