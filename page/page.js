@@ -337,41 +337,57 @@ var Module = (function () {
         onAbort: (what) => demoCrashed(reasonOf(what)),
     };
 
-    // The loader is downloaded as the other files are (a stall given up, its answer checked), then
-    // run as the page's script; it finds the code beside the page. demo-debug's overlay files come
+    // Runs a downloaded script as the page's own; resolves once it has run. Its address is let go
+    // then: what the script made outlives it.
+    function runScript(file, text) {
+        return new Promise((resolve, reject) => {
+            const script = document.createElement('script');
+            const url = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+            script.onload = () => {
+                URL.revokeObjectURL(url);
+                resolve();
+            };
+            script.onerror = () => {
+                URL.revokeObjectURL(url);
+                script.remove();
+                reject(new DownloadFailure(file, 'could not be run'));
+            };
+            script.src = url;
+            document.body.appendChild(script);
+        });
+    }
+
+    // The scripts are downloaded as the other files are (a stall given up, each answer checked),
+    // then run in order: demo-debug's shader editor first, so that it is in the module from the
+    // start, then the loader, which finds the code beside the page. demo-debug's overlay files come
     // in a package of their own, which its loader would fetch without a bound: the page fetches it
     // beside the loader and hands it over.
+    const editorFile = moduleName === 'demo-debug' ? 'page_debug_editor.js' : null;
     const packageFile = moduleName === 'demo-debug' ? `${moduleName}.data` : null;
-    function loadLoader() {
-        const files = [PageDownloads.downloadScript(loaderFile, loaderFile)];
-        if (packageFile) {
-            files.push(PageDownloads.download(packageFile, packageFile, () => {}, () => true));
-        }
-        Promise.all(files).then(([text, packageBytes]) => {
+    let editorAttached = false;
+    function loadScripts() {
+        const files = [
+            PageDownloads.downloadScript(loaderFile, loaderFile),
+            packageFile && PageDownloads.download(packageFile, packageFile, () => {}, () => true),
+            editorFile && !editorAttached && PageDownloads.downloadScript(editorFile, editorFile),
+        ];
+        Promise.all(files).then(async ([loaderText, packageBytes, editorText]) => {
+            if (editorText) {
+                await runScript(editorFile, editorText);
+                PageDebugEditor.attach(module);
+                editorAttached = true;
+            }
             if (packageBytes) {
                 module.getPreloadedPackage = (name, size) =>
                     name.endsWith(packageFile) && packageBytes.byteLength === size ? packageBytes.buffer : null;
             }
-            const script = document.createElement('script');
-            script.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
-            document.body.appendChild(script);
-        }).catch((error) => reportDownloadFailure(error, loadLoader));
+            await runScript(loaderFile, loaderText);
+        }).catch((error) => {
+            // Until the editor is in, trying again loads the page anew: the code's download, begun
+            // with the page, may have been given up for a stall while the editor was awaited.
+            reportDownloadFailure(error, editorFile && !editorAttached ? () => location.reload() : loadScripts);
+        });
     }
-    if (moduleName === 'demo-debug') {
-        // demo-debug's shader editor, before the loader, so that it is in the module from the start.
-        const editor = document.createElement('script');
-        editor.src = 'page_debug_editor.js';
-        editor.onload = () => {
-            PageDebugEditor.attach(module);
-            loadLoader();
-        };
-        editor.onerror = () => {
-            editor.remove();
-            reportDownloadFailure(new DownloadFailure('page_debug_editor.js', 'could not be downloaded'), () => location.reload());
-        };
-        document.body.appendChild(editor);
-    } else {
-        loadLoader();
-    }
+    loadScripts();
     return module;
 })();

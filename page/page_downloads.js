@@ -71,28 +71,44 @@ var PageDownloads = (function () {
             stop() {
                 clearTimeout(timer);
             },
-            failure(loaded) {
-                return new DownloadFailure(file, `stopped arriving after ${megabytes(loaded)}: nothing came for ${kStallSeconds} s`);
+            // Why the download stopped after `loaded` bytes: the stall, when it was given up for
+            // one, else `reason`.
+            cut(loaded, reason) {
+                return new DownloadFailure(file, stalled ? `stopped arriving after ${megabytes(loaded)}: nothing came for ${kStallSeconds} s`
+                                                         : `stopped arriving${reason}`);
             },
         };
         watch.poke();
         return watch;
     }
 
-    // The length the server announced for the bytes as they arrive. Unknown when it sent none, and
-    // for a compressed transfer, whose announced length is that of the compressed bytes.
-    function announcedLength(contentEncoding, contentLength) {
-        if (contentEncoding) {
+    // The length the server announced for the bytes as they arrive, from the answer's headers
+    // (`header(name)` reads one). Unknown when it sent none, and for a compressed transfer, whose
+    // announced length is that of the compressed bytes.
+    function announcedLength(header) {
+        if (header('Content-Encoding')) {
             return null;
         }
-        const length = Number(contentLength);
+        const length = Number(header('Content-Length'));
         return Number.isInteger(length) && length > 0 ? length : null;
+    }
+
+    // Fails a download that ended with `loaded` bytes of the `announced` (null: unknown).
+    function checkComplete(file, loaded, announced) {
+        if (announced !== null && loaded !== announced) {
+            throw new DownloadFailure(file, `arrived incomplete: ${megabytes(loaded)} of ${megabytes(announced)}`);
+        }
+    }
+
+    // A download that never began, in words: `why` the server gave nothing.
+    function notDownloaded(file, why) {
+        return new DownloadFailure(file, `could not be downloaded: ${why}`);
     }
 
     // A failed answer in words.
     function refusal(file, status, statusText) {
         const answer = `${status} ${statusText}`.trim();
-        return new DownloadFailure(file, `could not be downloaded: the server answered "${answer}"`);
+        return notDownloaded(file, `the server answered "${answer}"`);
     }
 
     // Starts fetching `url`; resolves to { response, watch } once the server has answered, the
@@ -105,8 +121,7 @@ var PageDownloads = (function () {
             response = await fetch(url, { credentials: 'same-origin', signal: controller.signal });
         } catch (error) {
             watch.stop();
-            throw watch.stalled ? watch.failure(0)
-                                : new DownloadFailure(file, `could not be downloaded: the server could not be reached (${error.message})`);
+            throw watch.stalled ? watch.cut(0) : notDownloaded(file, `the server could not be reached (${error.message})`);
         }
         if (!response.ok) {
             watch.stop();
@@ -119,7 +134,7 @@ var PageDownloads = (function () {
     // Reads a fetched body to its end, telling progress(loaded, total) as it arrives (total null
     // when unknown). Resolves to the bytes, or only to their count when `keep` is false.
     async function readBody(file, response, watch, progress, keep) {
-        const total = announcedLength(response.headers.get('Content-Encoding'), response.headers.get('Content-Length'));
+        const total = announcedLength((name) => response.headers.get(name));
         const chunks = [];
         let loaded = 0;
         try {
@@ -129,8 +144,7 @@ var PageDownloads = (function () {
                 try {
                     part = await reader.read();
                 } catch (error) {
-                    throw watch.stalled ? watch.failure(loaded)
-                                        : new DownloadFailure(file, `stopped arriving after ${megabytes(loaded)} (${error.message})`);
+                    throw watch.cut(loaded, ` after ${megabytes(loaded)} (${error.message})`);
                 }
                 if (part.done) {
                     break;
@@ -145,9 +159,7 @@ var PageDownloads = (function () {
         } finally {
             watch.stop();
         }
-        if (total !== null && loaded !== total) {
-            throw new DownloadFailure(file, `arrived incomplete: ${megabytes(loaded)} of ${megabytes(total)}`);
-        }
+        checkComplete(file, loaded, total);
         if (!keep) {
             return loaded;
         }
@@ -185,10 +197,10 @@ var PageDownloads = (function () {
                     return;
                 }
                 const bytes = new Uint8Array(request.response);
-                // A compressed transfer announces the compressed length, which says nothing here.
-                const announced = announcedLength(request.getResponseHeader('Content-Encoding'), total);
-                if (announced !== null && bytes.length !== announced) {
-                    reject(new DownloadFailure(file, `arrived incomplete: ${megabytes(bytes.length)} of ${megabytes(announced)}`));
+                try {
+                    checkComplete(file, bytes.length, announcedLength((name) => request.getResponseHeader(name)));
+                } catch (failure) {
+                    reject(failure);
                     return;
                 }
                 if (!isTheFile(bytes)) {
@@ -199,11 +211,11 @@ var PageDownloads = (function () {
             };
             request.onerror = () => {
                 watch.stop();
-                reject(new DownloadFailure(file, 'stopped arriving: the connection failed or was cut'));
+                reject(watch.cut(loaded, ': the connection failed or was cut'));
             };
             request.onabort = () => {
                 watch.stop();
-                reject(watch.stalled ? watch.failure(loaded) : new DownloadFailure(file, 'stopped arriving: the download was cancelled'));
+                reject(watch.cut(loaded, ': the download was cancelled'));
             };
             request.send();
         });

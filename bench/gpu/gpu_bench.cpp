@@ -6,6 +6,7 @@
 #include "gpu/gl/gl_driver_decode.h"
 #include "gpu/shader_compiler.h"
 #include "render/fade_overlay.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "render/skybox_renderer.h"
@@ -125,7 +126,7 @@ BENCHMARK(BM_CompileThreePairs)->Unit(benchmark::kMillisecond);
 // then the first draw of each pair, which links its program.
 void BM_CreateRenderers(benchmark::State& state) {
     GraphicsDevice graphics;
-    if (!graphics.Initialise(64, 64, nullptr, 1000.0f, 0.3f, nullptr)) {
+    if (!graphics.Initialise(64, 64, nullptr, kScreenDepth, kScreenNear, nullptr)) {
         state.SkipWithError("no device");
         return;
     }
@@ -177,7 +178,7 @@ BENCHMARK(BM_CreateRenderers)->Iterations(5)->Unit(benchmark::kMillisecond);
 class DemoFrame {
 public:
     bool Create(int width, int height, std::string& error) {
-        if (!m_graphics.Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
+        if (!m_graphics.Initialise(width, height, nullptr, kScreenDepth, kScreenNear, nullptr)) {
             error = "no device";
             return false;
         }

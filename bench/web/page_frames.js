@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { launchBrowser, openPage, serveFolder, waitForPage, webDir } = require('../../tests/web/harness.js');
+const { startDemo } = require('../../tests/web/demo_clock.js');
 
 const [size = '1280x720', secondsText = '10', pacing = 'vsync'] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
@@ -39,18 +40,7 @@ async function main() {
                 });
             },
         });
-        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 120000 });
-        const entry = await page.evaluate((wanted, vsync) => {
-            const list = document.getElementById('config-resolution');
-            const index = [...list.options].findIndex((option) => option.textContent.startsWith(wanted + ' '));
-            if (index >= 0) {
-                list.selectedIndex = index;
-            }
-            document.getElementById('config-fullscreen').checked = false;
-            document.getElementById('config-vsync').checked = vsync;
-            return list.options[list.selectedIndex].textContent;
-        }, size, pacing === 'vsync');
-        await page.click('#config-demo');
+        await startDemo(page, { width, height }, { vsync: pacing === 'vsync', dialogTimeout: 120000 });
         await waitForPage(page, () => window.Module._demo_web_demo_time() >= 3,
                           { what: '3 s of demo time', timeout: 120000, polling: 100 });
         const result = await page.evaluate((span) => new Promise((resolve) => {
@@ -67,7 +57,7 @@ async function main() {
             setTimeout(() => resolve({ frames, ms: performance.now() - from,
                                        demo: window.Module._demo_web_demo_time() - demoFrom }), span * 1000);
         }), seconds);
-        console.log(`${entry}, ${pacing}: ${result.frames} frames in ${(result.ms / 1000).toFixed(1)} s: ` +
+        console.log(`${size}, ${pacing}: ${result.frames} frames in ${(result.ms / 1000).toFixed(1)} s: ` +
                     `${(result.frames * 1000 / result.ms).toFixed(1)} frames/s, ${(result.ms / result.frames).toFixed(1)} ms a frame ` +
                     `(${result.demo.toFixed(1)} s of demo time)`);
     } finally {

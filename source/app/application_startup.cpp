@@ -4,21 +4,13 @@
 #include "app/demo_settings.h"
 #include "app/scene_script_override.h"
 #include "app/startup_timeline.h"
+#include "assets/dds_texture.h"
 #include "content/scene_scripts.h"
 #include "content/shipped_stage.h"
 #include "render/fade_overlay.h"
 #include "render/graphics_device.h"
-#include "render/light_shader.h"
-#include "render/skybox_renderer.h"
-
-#include <physfs.h>
 
 namespace {
-
-constexpr float kScreenDepth = 1000.0f;
-constexpr float kScreenNear = 0.3f;
-
-constexpr const char* kCubeMapFile = "dat/skybox03.dds";
 
 // A step the demo cannot start without: reported over the demo window.
 bool Fatal(platform::WindowHandle window, const char* text) {
@@ -46,7 +38,7 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
     OpenLog();
     // The sky cube's file is the largest the start-up reads (33 MB inflated): it is read beside the
     // steps before the sky, on a core they leave idle much of the time.
-    DdsFileAhead skyFile(kSkyboxCubeMapPath);
+    DdsFileAhead skyFile(kStageSkyCubeMapPath);
 
     m_graphics = new GraphicsDevice();
     if (!m_graphics->Initialise(width, height, window, kScreenDepth, kScreenNear, this)) {
@@ -68,35 +60,19 @@ bool Application::Initialise(int width, int height, platform::WindowHandle windo
     }
     MarkStartupStep(StartupStep::Overlay);
 
-    gpu::Device* device = m_graphics->m_device;
-    gpu::DeviceContext* context = m_graphics->m_context;
-    if (!CreateStageModels(*this, device, context)) {
+    switch (BuildStage(*m_graphics, ApplicationStageSlots(*this), skyFile)) {
+    case StageFailure::None:
+        break;
+    case StageFailure::Model:
         return Fatal(window, "Could not initialize the model object.");
-    }
-    MarkStartupStep(StartupStep::Models);
-
-    m_lightShader = new LightShader();
-    if (!m_lightShader->Create(device)) {
+    case StageFailure::LightShader:
         return Fatal(window, "Could not initialize the light shader object.");
-    }
-    MarkStartupStep(StartupStep::LightShader);
-    m_light = new Light(StageLight());
-
-    if (gpu::Failed(device->CreateDepthStencilState(NoDepthWriteDesc(), &m_graphics->m_noDepthWriteState))) {
-        platform::ShowMessage(nullptr, "Failed to create noDepthWriteState!", "Error");
-    }
-
-    if (PHYSFS_exists(kCubeMapFile) == 0) {
+    case StageFailure::NoCubeMap:
         return Fatal(window, "The cubemap file doesn't exist.");
     }
-    // The sky reports nothing of its own: a sky that cannot draw leaves the background black.
-    m_skyboxRenderer = SkyboxRenderer::Create(device, context);
-    MarkStartupStep(StartupStep::SkyShaders);
-    m_skyboxRenderer->LoadCubeMap(skyFile);
-    MarkStartupStep(StartupStep::SkyCube);
 
     m_fadeOverlay = new FadeOverlay();
-    m_fadeOverlay->Create(device); // an overlay without its resources draws nothing
+    m_fadeOverlay->Create(m_graphics->m_device); // an overlay without its resources draws nothing
     StartStageFadeIn(*m_fadeOverlay);
     MarkStartupStep(StartupStep::FadeOverlay);
     return true;

@@ -74,7 +74,7 @@ bool ReplaceSky(Application& app, std::string& why) {
         return true;
     }
     gpu::ShaderResourceView* view = nullptr;
-    const gpu::Result result = LoadDdsTexture(sky->m_device, kSkyboxCubeMapPath, &view);
+    const gpu::Result result = LoadDdsTexture(sky->m_device, kStageSkyCubeMapPath, &view);
     if (gpu::Failed(result) || view == nullptr) {
         gpu::SafeRelease(view);
         char text[64];

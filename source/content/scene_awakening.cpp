@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr float kQuarterTurn = kPi / 4.0f;
-constexpr float kHalfTurn = kPi / 2.0f;
+constexpr float kEighthTurn = kPi / 4.0f;
+constexpr float kQuarterTurn = kPi / 2.0f;
 
 // Seconds of demo time at which a ship starts its path and its roll, for displays narrower than
 // 2:1 and for wider ones (which see more of the paths' ends, so the ships start a little later).
@@ -48,19 +48,37 @@ struct ShipScript {
 // In the order the ships are added to the scene. "Spaceship 02" flies a path named like the one of
 // "Spaceship 05"; the name only appears in the path's warnings.
 const std::array<ShipScript, 6> kShips{{
-    {"Spaceship 01", 0, true, {30, 0, 0}, 0.0f, 0.0f, -kQuarterTurn, false, "Spaceship Spline 1", {21, 23}, {22, 24},
-     {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {4, 0, 0}, {20, 0, -50}, {60, 0, -600}, {100, 0, -100}}}},
-    {"Spaceship 03", 2, false, {34, 0, 0}, 0.0f, 0.0f, -kQuarterTurn, false, "Spaceship Spline 3", {27, 29}, {28, 30},
-     {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {-20, 0, 0}, {-60, 0, 0}, {-1000, 0, 0}, {-1400, 0, 0}}}},
-    {"Spaceship 04", 3, false, {34, 0, 0}, kHalfTurn, 0.0f, kTwoPi, true, "Spaceship Spline 4", {33, 35}, {34, 36},
-     {{{-120, 0, 100}, {-60, 0, 60}, {-20, 0, 50}, {20, 0, 0}, {60, 0, 0}, {1000, 0, 0}, {1400, 0, 0}}}},
-    {"Spaceship 05", 4, false, {34, 0, 0}, kHalfTurn, 0.0f, kTwoPi, true, "Spaceship Spline 5", {33, 35.15f},
-     {34, 36.15f},
-     {{{-125, 1, 100}, {-62.5f, 1, 60}, {-22.5f, 1, 50}, {17.5f, 1, 0}, {60, 0, 0}, {1000, 0, 0}, {1400, 0, 0}}}},
-    {"Spaceship 02", 1, true, {32, 0, 0}, kQuarterTurn, kQuarterTurn, 0.0f, false, "Spaceship Spline 5", {40, 43},
-     {42, 45}, {{{-120, 0, 100}, {-60, 0, 60}, {-20, 0, 50}, {-20, 0, 0}, {-60, 0, 0}, {-100, 0, 0}, {-140, 0, 0}}}},
-    {"Spaceship 06", 5, true, {32, 0, 0}, -kQuarterTurn, -kQuarterTurn, 0.0f, false, "Spaceship Spline 6", {40, 43},
-     {42, 45}, {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {-10, 0, -1}, {-60, 0, -4}, {-100, 0, -3}, {-140, 0, -3}}}},
+    {.name = "Spaceship 01", .slot = 0, .scriptPlaced = true, .start = {30, 0, 0},
+     .rollAngle = 0.0f, .rollFromAngle = 0.0f, .rollToAngle = -kEighthTurn, .fullRoll = false,
+     .splineName = "Spaceship Spline 1",
+     .narrow = {.start = 21, .rollStart = 23}, .wide = {.start = 22, .rollStart = 24},
+     .points = {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {4, 0, 0}, {20, 0, -50}, {60, 0, -600}, {100, 0, -100}}}},
+    {.name = "Spaceship 03", .slot = 2, .scriptPlaced = false, .start = {34, 0, 0},
+     .rollAngle = 0.0f, .rollFromAngle = 0.0f, .rollToAngle = -kEighthTurn, .fullRoll = false,
+     .splineName = "Spaceship Spline 3",
+     .narrow = {.start = 27, .rollStart = 29}, .wide = {.start = 28, .rollStart = 30},
+     .points = {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {-20, 0, 0}, {-60, 0, 0}, {-1000, 0, 0}, {-1400, 0, 0}}}},
+    {.name = "Spaceship 04", .slot = 3, .scriptPlaced = false, .start = {34, 0, 0},
+     .rollAngle = kQuarterTurn, .rollFromAngle = 0.0f, .rollToAngle = kTwoPi, .fullRoll = true,
+     .splineName = "Spaceship Spline 4",
+     .narrow = {.start = 33, .rollStart = 35}, .wide = {.start = 34, .rollStart = 36},
+     .points = {{{-120, 0, 100}, {-60, 0, 60}, {-20, 0, 50}, {20, 0, 0}, {60, 0, 0}, {1000, 0, 0}, {1400, 0, 0}}}},
+    {.name = "Spaceship 05", .slot = 4, .scriptPlaced = false, .start = {34, 0, 0},
+     .rollAngle = kQuarterTurn, .rollFromAngle = 0.0f, .rollToAngle = kTwoPi, .fullRoll = true,
+     .splineName = "Spaceship Spline 5",
+     .narrow = {.start = 33, .rollStart = 35.15f}, .wide = {.start = 34, .rollStart = 36.15f},
+     .points = {{{-125, 1, 100}, {-62.5f, 1, 60}, {-22.5f, 1, 50}, {17.5f, 1, 0}, {60, 0, 0}, {1000, 0, 0},
+                 {1400, 0, 0}}}},
+    {.name = "Spaceship 02", .slot = 1, .scriptPlaced = true, .start = {32, 0, 0},
+     .rollAngle = kEighthTurn, .rollFromAngle = kEighthTurn, .rollToAngle = 0.0f, .fullRoll = false,
+     .splineName = "Spaceship Spline 5",
+     .narrow = {.start = 40, .rollStart = 43}, .wide = {.start = 42, .rollStart = 45},
+     .points = {{{-120, 0, 100}, {-60, 0, 60}, {-20, 0, 50}, {-20, 0, 0}, {-60, 0, 0}, {-100, 0, 0}, {-140, 0, 0}}}},
+    {.name = "Spaceship 06", .slot = 5, .scriptPlaced = true, .start = {32, 0, 0},
+     .rollAngle = -kEighthTurn, .rollFromAngle = -kEighthTurn, .rollToAngle = 0.0f, .fullRoll = false,
+     .splineName = "Spaceship Spline 6",
+     .narrow = {.start = 40, .rollStart = 43}, .wide = {.start = 42, .rollStart = 45},
+     .points = {{{120, 0, 100}, {70, 0, 60}, {20, 0, 50}, {-10, 0, -1}, {-60, 0, -4}, {-100, 0, -3}, {-140, 0, -3}}}},
 }};
 
 constexpr Float4 kShipScale{0.25f, 0.25f, 0.25f, 0.0f};

@@ -1,20 +1,33 @@
 #pragma once
 
-// What the demo shows around its scene scripts, in one place: the models with their files and
-// placements, the scene's light and the fade-in's start. The start-up builds its stage from here,
-// and so does every tool, benchmark and test that shows the shipped scene, so that a change of the
-// content is made once.
+// What the demo shows around its scene scripts, in one place: the screen's depth range, the models
+// with their files and placements, the scene's light, the sky's cube map and the fade-in's start.
+// The start-up builds its stage from here, and so does every tool, benchmark and test that shows
+// the shipped scene, so that a change of the content is made once.
 
 #include "scene/math.h"
 
+#include <string>
+
 class Application;
+class DdsFileAhead;
 class FadeOverlay;
+class GraphicsDevice;
 class Light;
+class LightShader;
 class Model;
+class SkyboxRenderer;
 namespace gpu {
 class Device;
 class DeviceContext;
 } // namespace gpu
+
+// The far and near planes of the projection the graphics device is created with.
+inline constexpr float kScreenDepth = 1000.0f;
+inline constexpr float kScreenNear = 0.3f;
+
+// The sky's cube map in the archive.
+inline constexpr const char16_t* kStageSkyCubeMapPath = u"dat/skybox03.dds";
 
 // One model of the stage: the files it is read from (none for a body that is only placed) and
 // where it stands.
@@ -41,12 +54,48 @@ void PlaceStageModel(Model& model, const StageModel& stage);
 // failure reports itself as Model::Load does.
 bool LoadStageModel(Model& model, const StageModel& stage, gpu::Device* device, gpu::DeviceContext* context);
 
-// Creates the application's four models, placed, then loads the drawn ones in the table's order;
-// false at the first that cannot be loaded (the rest stay empty, for the shutdown to release).
-bool CreateStageModels(Application& application, gpu::Device* device, gpu::DeviceContext* context);
-
 // The scene's light as the start-up leaves it (the sky-box component turns its direction each frame).
 Light StageLight();
+
+// Where a stage's parts are kept: an application's members, or those of a tool that draws the
+// shipped content without an application. What a build makes stays in its slot for the owner to
+// release, also when the build stops early.
+struct StageSlots {
+    Model*& mars;
+    Model*& pluto;
+    Model*& sun;
+    Model*& spaceship;
+    LightShader*& lightShader;
+    Light*& light;
+    SkyboxRenderer*& sky;
+};
+
+// The application's own slots.
+StageSlots ApplicationStageSlots(Application& application);
+
+// What stopped a stage from being built.
+enum class StageFailure {
+    None,
+    Model,       // a model's files could not be loaded
+    LightShader, // the light shader could not be created
+    NoCubeMap,   // the archive holds no sky cube map
+};
+
+// Builds the stage on `graphics` in the start-up's order: the four models, placed, then the drawn
+// ones loaded; the light shader; the light; the device's depth state without writes (a failure is
+// reported and the build goes on); the sky-box renderer with the cube map `skyFile` reads. Stops at the first failure and says which; each step's end is
+// marked on the start-up timeline. The archive reader and the shader compiler may throw
+// std::runtime_error.
+StageFailure BuildStage(GraphicsDevice& graphics, const StageSlots& slots, DdsFileAhead& skyFile);
+
+// The same for a tool or test that shows the stage away from the start-up: the cube map is read
+// here, and what went wrong comes back in words (empty when the stage is whole, with the depth
+// state without writes and the sky's cube map), exceptions included.
+std::string BuildStageOrExplain(GraphicsDevice& graphics, const StageSlots& slots);
+
+// Releases and empties every slot a build filled (for a tool's own; the application's shutdown
+// keeps its own order); safe after a build that stopped early.
+void ReleaseStage(const StageSlots& slots);
 
 // Starts the fade-in: the demo begins black and fades in at the fades' speed.
 void StartStageFadeIn(FadeOverlay& overlay);

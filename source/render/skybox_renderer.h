@@ -59,9 +59,6 @@ private:
     void CreateStates();
 };
 
-// The path of the sky's cube map in the archive.
-inline constexpr const char16_t* kSkyboxCubeMapPath = u"dat/skybox03.dds";
-
 // The shader texts (entry point "main"; profiles vs_5_0 and ps_5_0).
 // The input layout the vertex shader is created with: the corner's position.
 extern const std::array<gpu::InputElementDesc, 1> kSkyboxInputElements;

@@ -1,7 +1,7 @@
 // The web build's legaliser removes the constant-buffer members a shader never reads (it has no
 // SPIRV-Tools optimiser). Checked natively on glslang's own output and on hand-written modules for
 // the uses HLSL does not produce; the native SPIRV-Tools validator judges every result.
-#include "hlsl_to_spirv.h"
+#include "gpu/shader_hlsl_to_spirv.h"
 
 #include "gpu/shader_dead_members.h"
 #include "gpu/shader_translation.h"
@@ -46,10 +46,9 @@ Words Assemble(const std::string& text) {
 }
 
 Words CompilePixelShader(const std::string& hlsl) {
-    std::string errors;
-    Words words = gpu_test::CompileHlslToSpirv(hlsl, true, &errors);
-    EXPECT_FALSE(words.empty()) << errors;
-    return words;
+    gpu::SpirvOrError spirv = gpu::HlslToSpirv(hlsl, "memory", "main", gpu::bytecode::Stage::Pixel, ".");
+    EXPECT_FALSE(spirv.words.empty()) << spirv.errors;
+    return spirv.words;
 }
 
 // The members of each uniform block, in the order of the module's variables.

@@ -1,5 +1,7 @@
 #include "render_fixture.h"
 
+#include "content/shipped_stage.h"
+
 #include <cmath>
 
 namespace render_test {
@@ -26,7 +28,7 @@ TEST(GraphicsDeviceSettings, SwapChainFollowsTheSettings) {
         Settings().refreshNumerator = 60;
         Settings().refreshDenominator = 1;
         GraphicsDevice graphics;
-        ASSERT_TRUE(graphics.Initialise(1280, 720, nullptr, 1000.0f, 0.3f, nullptr));
+        ASSERT_TRUE(graphics.Initialise(1280, 720, nullptr, kScreenDepth, kScreenNear, nullptr));
         const gpu::SwapChainDesc desc = graphics.m_swapChain->GetDesc();
         EXPECT_EQ(graphics.m_vsync, c.vsync);
         EXPECT_EQ(desc.refreshRate.numerator, c.expectedRefresh.numerator);
@@ -41,7 +43,7 @@ TEST(GraphicsDeviceSettings, SwapChainFollowsTheSettings) {
 
 TEST(GraphicsDeviceSettings, MatricesAndAspectFollowTheSize) {
     GraphicsDevice graphics;
-    ASSERT_TRUE(graphics.Initialise(1280, 720, nullptr, 1000.0f, 0.3f, nullptr));
+    ASSERT_TRUE(graphics.Initialise(1280, 720, nullptr, kScreenDepth, kScreenNear, nullptr));
     EXPECT_FLOAT_EQ(graphics.m_aspectRatio, 1280.0f / 720.0f);
     EXPECT_FLOAT_EQ(graphics.m_orthoMatrix.rows[0].x, 2.0f / 1280.0f);
     EXPECT_FLOAT_EQ(graphics.m_orthoMatrix.rows[1].y, 2.0f / 720.0f);
@@ -71,7 +73,7 @@ TEST(GraphicsDeviceSettings, SampleCountFollowsWhatTheDriverReports) {
     ASSERT_EQ(probe->CheckMultisampleQualityLevels(gpu::Format::R8G8B8A8_UNorm, 8, &levels), gpu::kOk);
     probe->Release();
     GraphicsDevice graphics;
-    ASSERT_TRUE(graphics.Initialise(64, 64, nullptr, 1000.0f, 0.3f, nullptr));
+    ASSERT_TRUE(graphics.Initialise(64, 64, nullptr, kScreenDepth, kScreenNear, nullptr));
     const std::uint32_t expected = levels > 0 ? 8 : 1;
     // The highest quality the driver offers for eight samples (levels - 1), or 0 with one sample.
     const std::uint32_t expectedQuality = levels > 0 ? levels - 1 : 0;

@@ -1,11 +1,13 @@
 #include "render_fixture.h"
 
+#include "content/shipped_stage.h"
+
 namespace render_test {
 
 void RenderTest::SetUp() {
     Settings().fullscreen = false;
     Settings().vsync = false;
-    ASSERT_TRUE(m_graphics.Initialise(kWidth, kHeight, nullptr, 1000.0f, 0.3f, &m_application));
+    ASSERT_TRUE(m_graphics.Initialise(kWidth, kHeight, nullptr, kScreenDepth, kScreenNear, &m_application));
     m_quad.Create(m_graphics.m_device);
 }
 

@@ -25,7 +25,7 @@ protected:
     void Open(int width, int height) {
         Settings().fullscreen = false;
         Settings().vsync = false;
-        ASSERT_TRUE(m_graphics.Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr));
+        ASSERT_TRUE(m_graphics.Initialise(width, height, nullptr, kScreenDepth, kScreenNear, nullptr));
         std::string error;
         ASSERT_TRUE(m_scene.Create(m_graphics, ArchivePath(), error)) << error;
     }
@@ -64,18 +64,18 @@ TEST_F(ShippedContentTest, PlanetShowsItsTextureLitShadedAndHighlighted) {
     const Float3 camera = {0.0f, 0.0f, -1.0f};
     const Float4x4 world = PlanetWorld(0.7f, centre, 30.0f);
     auto draw = [&](float cameraYaw, Float4 specular) {
-        m_scene.m_light.m_direction = ShippedLightDirection(cameraYaw);
-        m_scene.m_light.m_specularColor = specular;
+        m_scene.m_light->m_direction = ShippedLightDirection(cameraYaw);
+        m_scene.m_light->m_specularColor = specular;
         m_graphics.BeginScene();
         m_scene.DrawSky(Identity());
-        EXPECT_TRUE(m_scene.DrawModel(m_scene.m_mars, world, Identity(), camera));
+        EXPECT_TRUE(m_scene.DrawModel(*m_scene.m_mars, world, Identity(), camera));
         return Present();
     };
     // Yaw 169 degrees: the sun 34 degrees off the eye's line, so that within 7.5 degrees of the
     // point facing the eye the surface takes the full texel (0.3 + cos 41.5 > 1). Yaw -45
     // degrees: the sun straight behind the planet.
     const float frontYaw = 169.0f * kDegreesToRadians;
-    const Float4 shippedSpecular = m_scene.m_light.m_specularColor;
+    const Float4 shippedSpecular = m_scene.m_light->m_specularColor;
     const gpu::Image front = draw(frontYaw, {0.0f, 0.0f, 0.0f, 0.0f});
     const gpu::Image back = draw(-45.0f * kDegreesToRadians, shippedSpecular);
     const gpu::Image highlighted = draw(frontYaw, shippedSpecular);

@@ -1,6 +1,7 @@
 #include "render/skybox_renderer.h"
 
 #include "archive/archive.h"
+#include "content/shipped_stage.h"
 #include "failing_device.h"
 #include "support/headless_fixture.h"
 #include "render_fixture.h"
@@ -290,7 +291,7 @@ TEST_F(SkyboxRendererTest, LoadsTheCubeMapFromTheArchive) {
 
     m_renderer = SkyboxRenderer::Create(m_device, m_context);
     EXPECT_EQ(m_renderer->m_cubeView, nullptr);
-    m_renderer->LoadCubeMap(kSkyboxCubeMapPath);
+    m_renderer->LoadCubeMap(kStageSkyCubeMapPath);
     ASSERT_NE(m_renderer->m_cubeView, nullptr);
     for (int face = 0; face < 6; ++face) {
         const gpu::Image image = DrawSky(LookToLH({0, 0, 0, 1}, kFaceViews[face].direction, kFaceViews[face].up));

@@ -4,6 +4,7 @@
 // settings saved and put back, and the application's graphics device made headless and released.
 #include "app/application.h"
 #include "app/demo_settings.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 
 namespace test_support {
@@ -28,7 +29,7 @@ inline bool CreateHeadlessDevice(Application& application, int width, int height
     Settings().fullscreen = false;
     Settings().vsync = false;
     application.m_graphics = new GraphicsDevice();
-    return application.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, owner);
+    return application.m_graphics->Initialise(width, height, nullptr, kScreenDepth, kScreenNear, owner);
 }
 
 // Releases the device CreateHeadlessDevice made, if any.

@@ -47,9 +47,12 @@ async function recordFrames(page) {
 }
 
 // Answers the dialog with "Demo" at `size` (the screen's own size when not given), with "Fullscreen"
-// and "Vertical Sync" as given; resolves to the page's performance.now() at the click.
-async function startDemo(page, size = null, { fullscreen = false, vsync = true } = {}) {
-    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
+// and "Vertical Sync" as given (unticked and ticked unless asked otherwise: full screen needs a
+// gesture the harness does not fake), once the dialog is there within `dialogTimeout` ms; resolves
+// to the page's performance.now() at the click. Every test and benchmark that starts the demo starts
+// it here.
+async function startDemo(page, size = null, { fullscreen = false, vsync = true, dialogTimeout = 60000 } = {}) {
+    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: dialogTimeout });
     const missing = await page.evaluate((wanted, full, sync) => {
         const list = document.getElementById('config-resolution');
         if (wanted) {

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { engine, openPage, waitForPage, webDir, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
 // The page's last word: the text of its panel and which buttons it offers; null while none shows.
 function panel(page) {
@@ -32,13 +33,6 @@ async function waitForPanel(page, timeout = 60000) {
 
 async function waitForDialog(page) {
     await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
-}
-
-// "Demo" in a window of the page (full screen needs a gesture the harness does not fake here).
-async function startDemo(page) {
-    await waitForDialog(page);
-    await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
-    await page.click('#config-demo');
 }
 
 // Waits until the demo's clock has run `seconds` of demo time.
@@ -146,6 +140,33 @@ const cases = [
             assert.equal(await panel(page), null);
         },
     })),
+    // demo-debug's editor is one of the page's downloads too: given up when it stalls, named, and
+    // loaded on "Try again"; the scripts that ran keep no address of their text.
+    {
+        name: 'demo-debug\'s editor stalling is given up after 20 s, named, and trying again loads it',
+        query: '?debug',
+        faults: { '/page_debug_editor.js': { stall: true } },
+        async expect({ page, server }) {
+            const shown = await waitForPanel(page, 60000);
+            assert.match(shown.text, /^page_debug_editor\.js stopped arriving after [0-9.]+ MB: nothing came for 20 s/);
+            assert.ok(shown.tryAgain, 'no "Try again"');
+            server.faults.clear();
+            await page.click('#try-again');
+            await waitForDialog(page);
+            assert.equal(await panel(page), null);
+            const scripts = await page.evaluate(async () => {
+                const addresses = [...document.scripts].map((script) => script.src).filter((src) => src.startsWith('blob:'));
+                const kept = [];
+                for (const address of addresses) {
+                    if (await fetch(address).then(() => true, () => false)) {
+                        kept.push(address);
+                    }
+                }
+                return { editor: typeof PageDebugEditor, ran: addresses.length, kept };
+            });
+            assert.deepEqual(scripts, { editor: 'object', ran: 2, kept: [] });
+        },
+    },
     // A server that answers with a page of its own (a sign-in or error page sent as a success):
     // trying again brings the same, so nothing suggests it.
     ...['/demo.js', '/demo.wasm', '/orvane-alpha.zip'].map((file) => ({
@@ -223,12 +244,12 @@ const cases = [
     },
 ];
 
-for (const { name, prepare, faults = {}, crashes = false, expect } of cases) {
+for (const { name, query = '', prepare, faults = {}, crashes = false, expect } of cases) {
     test(name, () => withWebBuild(async ({ browser, server }) => {
         for (const [file, fault] of Object.entries(faults)) {
             server.faults.set(file, fault);
         }
-        const { page, problems } = await openPage(browser, server.url, { prepare });
+        const { page, problems } = await openPage(browser, server.url + query, { prepare });
         await expect({ page, server });
         // The page's own script never fails, whatever the case: only the faults' requests may, and
         // the program where the case makes it crash.

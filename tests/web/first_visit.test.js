@@ -7,6 +7,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
 const megabit = 1e6 / 8;
 // The line's throttling and the byte counts come from the DevTools protocol's network domain, which
@@ -77,8 +78,7 @@ for (const { name, compress } of servings) {
             // The archive arrives while the dialog waits, whole: the demo starts from it.
             await archiveArrived(page, 120000);
             console.log(`${name}: archive in after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
-            await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
-            await page.click('#config-demo');
+            await startDemo(page);
             await waitForPage(page, () => window.Module._demo_web_demo_time() >= 0,
                               { what: 'the first frame', timeout: 60000, polling: 50 });
             assert.deepEqual(problems, []);
@@ -91,17 +91,16 @@ test('from "Demo" to the first frame, the archive already in', () => withWebBuil
     await archiveArrived(page, 60000);
     // Every text the status line shows from the click on: the start-up may be quicker than a look.
     await page.evaluate(() => {
-        document.getElementById('config-fullscreen').checked = false;
         const status = document.getElementById('status');
         window.statusTexts = [];
         new MutationObserver(() => window.statusTexts.push(status.textContent))
             .observe(status, { childList: true, characterData: true, subtree: true });
     });
-    const clicked = Date.now();
-    await page.click('#config-demo');
+    const clicked = await startDemo(page);
     await waitForPage(page, () => window.Module._demo_web_demo_time() >= 0,
                       { what: 'the first frame', timeout: 60000, polling: 20 });
-    console.log(`${engine}: first frame ${((Date.now() - clicked) / 1000).toFixed(2)} s after "Demo"`);
+    const firstFrame = await page.evaluate(() => performance.now());
+    console.log(`${engine}: first frame ${((firstFrame - clicked) / 1000).toFixed(2)} s after "Demo"`);
     // The page says the demo is starting until the first frame is on the canvas.
     const texts = await page.evaluate(() => window.statusTexts);
     assert.ok(texts.includes('Starting the demo…'), `the status line showed ${JSON.stringify(texts)}`);

@@ -5,12 +5,11 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { openPage, waitForPage, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
-async function startDemo(browser, server) {
+async function startKeyedDemo(browser, server) {
     const opened = await openPage(browser, server.url);
-    await waitForPage(opened.page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
-    await opened.page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
-    await opened.page.click('#config-demo');
+    await startDemo(opened.page);
     // Shown by the demo's window (an inline style), once its keys are listened to.
     await waitForPage(opened.page, () => document.getElementById('canvas').style.visibility === 'visible',
                       { what: 'the demo\'s window', timeout: 60000 });
@@ -40,7 +39,7 @@ const keys = [
 
 test('the demo keeps its keys from the browser and leaves it the system keys', () =>
     withWebBuild(async ({ browser, server }) => {
-        const { page, problems } = await startDemo(browser, server);
+        const { page, problems } = await startKeyedDemo(browser, server);
         for (const key of keys) {
             if (key.alt) {
                 await page.keyboard.down('Alt');
@@ -60,7 +59,7 @@ test('the demo keeps its keys from the browser and leaves it the system keys', (
 
 test('Escape ends the demo and the page says so', () =>
     withWebBuild(async ({ browser, server }) => {
-        const { page, problems } = await startDemo(browser, server);
+        const { page, problems } = await startKeyedDemo(browser, server);
         await page.keyboard.press('Escape');
         await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
         assert.equal(await page.evaluate(

@@ -10,6 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 const { openPage, waitForPage, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
 const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '../../build');
 const rate = 44100;
@@ -60,15 +61,11 @@ test('the demo plays its minute with the music and ends by itself', { timeout: 4
     withWebBuild(async ({ browser, server }) => {
         const { page, problems } = await openPage(browser, server.url, { width: 1280, height: 720 });
         await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
-        await page.evaluate(() => {
-            Module.recordAudio = true;
-            document.getElementById('config-fullscreen').checked = false;
-        });
-        const clicked = Date.now();
-        await page.click('#config-demo');
+        await page.evaluate(() => { Module.recordAudio = true; });
+        const clicked = await startDemo(page);
         await waitForPage(page, () => !document.getElementById('ended').hidden,
                           { what: 'the minute\'s end', timeout: 150000, polling: 1000 });
-        const seconds = (Date.now() - clicked) / 1000;
+        const seconds = (await page.evaluate(() => performance.now()) - clicked) / 1000;
         assert.ok(seconds >= 60, `ended after ${seconds} s`);
         assert.equal(await page.evaluate(() => document.getElementById('ended').textContent.includes('The demo has ended.')), true);
 

@@ -7,6 +7,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { openPage, waitForPage, withWebBuild } = require('./harness.js');
+const { startDemo } = require('./demo_clock.js');
 
 // Frames of the first second of demo time are left out (the first use of each object, the
 // uploads the start-up leaves to the first frames); the next ones are counted.
@@ -64,12 +65,7 @@ test('a warm frame of the demo makes only the WebGL calls its draws need', { tim
             width: 1280, height: 720,
             prepare: (tab) => tab.evaluateOnNewDocument(countWebGlCalls),
         });
-        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
-        await page.evaluate(() => {
-            document.getElementById('config-fullscreen').checked = false;
-            document.getElementById('config-vsync').checked = true;
-        });
-        await page.click('#config-demo');
+        await startDemo(page);
         await waitForPage(page, (from, count) => window.webglFrames.filter((f) => f.time >= from).length >= count,
             { what: `${kCountedFrames} frames from ${kWarmFrom} s of demo time`, timeout: 120000, polling: 250 },
             kWarmFrom, kCountedFrames);

@@ -10,21 +10,7 @@
 #include "render/skybox_renderer.h"
 #include "scene/scene.h"
 
-#include <exception>
 #include <memory>
-
-namespace {
-
-template <class T>
-void ReleaseAndDelete(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        delete object;
-        object = nullptr;
-    }
-}
-
-} // namespace
 
 DemoStage::~DemoStage() { Release(); }
 
@@ -37,37 +23,17 @@ bool DemoStage::Create(int width, int height) {
     m_app.m_graphics = new GraphicsDevice();
     // No owner: the device would start the music clock at its first present, and here the clock
     // is stepped by hand.
-    if (!m_app.m_graphics->Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
+    if (!m_app.m_graphics->Initialise(width, height, nullptr, kScreenDepth, kScreenNear, nullptr)) {
         m_error = "no headless graphics device";
         return false;
     }
-    GraphicsDevice& graphics = *m_app.m_graphics;
     if (!BuildEmergence(&m_app) || !BuildAwakening(&m_app)) {
         m_error = "the scene scripts failed";
         return false;
     }
 
-    try {
-        if (!CreateStageModels(m_app, graphics.m_device, graphics.m_context)) {
-            m_error = "a model could not be loaded";
-            return false;
-        }
-        m_app.m_lightShader = new LightShader();
-        if (!m_app.m_lightShader->Create(graphics.m_device)) {
-            m_error = "no light shader";
-            return false;
-        }
-        m_app.m_skyboxRenderer = SkyboxRenderer::Create(graphics.m_device, graphics.m_context);
-        m_app.m_skyboxRenderer->LoadCubeMap(kSkyboxCubeMapPath);
-    } catch (const std::exception& error) {
-        m_error = error.what();
-        return false;
-    }
-
-    m_app.m_light = new Light(StageLight());
-
-    if (gpu::Failed(graphics.m_device->CreateDepthStencilState(NoDepthWriteDesc(), &graphics.m_noDepthWriteState))) {
-        m_error = "no depth state without writes";
+    m_error = BuildStageOrExplain(*m_app.m_graphics, ApplicationStageSlots(m_app));
+    if (!m_error.empty()) {
         return false;
     }
     m_app.m_avSync.m_demoTime = 0.0;
@@ -129,15 +95,12 @@ void DemoStage::ReleaseScenes() {
 
 void DemoStage::Release() {
     ReleaseScenes();
-    ReleaseAndDelete(m_app.m_skyboxRenderer);
-    ReleaseAndDelete(m_app.m_lightShader);
-    delete m_app.m_light;
-    m_app.m_light = nullptr;
-    ReleaseAndDelete(m_app.m_marsModel);
-    ReleaseAndDelete(m_app.m_plutoModel);
-    ReleaseAndDelete(m_app.m_sunModel);
-    ReleaseAndDelete(m_app.m_spaceshipModel);
-    ReleaseAndDelete(m_app.m_graphics);
+    ReleaseStage(ApplicationStageSlots(m_app));
+    if (m_app.m_graphics != nullptr) {
+        m_app.m_graphics->Release();
+        delete m_app.m_graphics;
+        m_app.m_graphics = nullptr;
+    }
     if (m_mounted) {
         UnmountArchive();
         m_mounted = false;

@@ -2,6 +2,7 @@
 //   gpu_sample [output directory]   (default: the working directory)
 #include "image_png.h"
 #include "render/fade_overlay.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "sample_scene.h"
 
@@ -11,7 +12,7 @@
 int main(int argc, char** argv) {
     const std::string directory = argc > 1 ? argv[1] : ".";
     GraphicsDevice graphics;
-    if (!graphics.Initialise(640, 360, nullptr, 1000.0f, 0.3f, nullptr)) {
+    if (!graphics.Initialise(640, 360, nullptr, kScreenDepth, kScreenNear, nullptr)) {
         std::fprintf(stderr, "gpu_sample: no graphics device\n");
         graphics.Release();
         return 1;

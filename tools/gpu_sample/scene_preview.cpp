@@ -2,6 +2,7 @@
 // the sky alone along the six axes and across its seams, headless, into PNG files:
 //   scene_preview <archive file> <output directory>
 #include "image_png.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "shipped_scene.h"
 
@@ -66,7 +67,7 @@ private:
             return true;
         }
         Close();
-        if (!m_graphics.Initialise(width, height, nullptr, 1000.0f, 0.3f, nullptr)) {
+        if (!m_graphics.Initialise(width, height, nullptr, kScreenDepth, kScreenNear, nullptr)) {
             std::fprintf(stderr, "scene_preview: no graphics device\n");
             return false;
         }
@@ -126,11 +127,11 @@ int main(int argc, char** argv) {
     const Float4x4 identity = Identity();
     auto planet = [&](float yaw, const Float4x4& view, bool moon) {
         return [=](ShippedScene& scene, GraphicsDevice&) {
-            scene.m_light.m_direction = ShippedLightDirection(yaw);
+            scene.m_light->m_direction = ShippedLightDirection(yaw);
             scene.DrawSky(identity);
             const Float4x4 world = PlanetWorld(SpinAt(kDemoTime), kPlanetCentre, kPlanetScale);
-            return scene.DrawModel(scene.m_mars, world, view, kCameraPosition) &&
-                   (!moon || scene.DrawModel(scene.m_pluto, MoonWorld(world, kMoonAngle), view, kCameraPosition));
+            return scene.DrawModel(*scene.m_mars, world, view, kCameraPosition) &&
+                   (!moon || scene.DrawModel(*scene.m_pluto, MoonWorld(world, kMoonAngle), view, kCameraPosition));
         };
     };
     // The demo's framing (an eye at the origin looking along +z), then closer.
@@ -146,20 +147,20 @@ int main(int argc, char** argv) {
 
     auto ship = [&](float yaw, float roll) {
         return [=](ShippedScene& scene, GraphicsDevice&) {
-            scene.m_light.m_direction = ShippedLightDirection(kFrontLitYaw);
+            scene.m_light->m_direction = ShippedLightDirection(kFrontLitYaw);
             scene.DrawSky(identity);
             // Close enough for the hull's details to show, the whole ship (4.7 units long at its
             // scale) still in the frame.
             const Float4x4 view = LookToLH({0.0f, 0.0f, -5.9f, 1.0f}, {0, 0, 1, 0}, {0, 1, 0, 0});
-            return scene.DrawModel(scene.m_spaceship, ShipWorld({0, 0, 0}, yaw, roll), view, kCameraPosition);
+            return scene.DrawModel(*scene.m_spaceship, ShipWorld({0, 0, 0}, yaw, roll), view, kCameraPosition);
         };
     };
     ok = ok && previews.Frame("lit_ship", 1280, 720, ship(2.4f, -0.3f));
     // As large as a ship shows in the demo when it passes about 15 units from the eye.
     ok = ok && previews.Frame("lit_ship_demo_size", 1280, 720, [&](ShippedScene& scene, GraphicsDevice&) {
-        scene.m_light.m_direction = ShippedLightDirection(kFrontLitYaw);
+        scene.m_light->m_direction = ShippedLightDirection(kFrontLitYaw);
         scene.DrawSky(identity);
-        return scene.DrawModel(scene.m_spaceship, ShipWorld({2.5f, 1.0f, 12.0f}, 2.4f, -0.3f), ShipView(),
+        return scene.DrawModel(*scene.m_spaceship, ShipWorld({2.5f, 1.0f, 12.0f}, 2.4f, -0.3f), ShipView(),
                                kCameraPosition);
     });
     ok = ok && previews.Frame("lit_ship_left", 1280, 720, ship(kPi / 2.0f, 0.0f));

@@ -8,18 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <span>
-#include <stdexcept>
-#include <utility>
 
 ShippedScene::~ShippedScene() {
-    if (m_sky != nullptr) {
-        m_sky->Release();
-        delete m_sky;
-    }
-    m_lightShader.Release();
-    m_mars.Release();
-    m_spaceship.Release();
-    m_pluto.Release();
+    ReleaseStage(Slots());
     if (m_mounted) {
         UnmountArchive();
     }
@@ -39,35 +30,8 @@ bool ShippedScene::Create(GraphicsDevice& graphics, const std::string& archivePa
     }
     m_mounted = true;
 
-    gpu::Device* device = graphics.m_device;
-    gpu::DeviceContext* context = graphics.m_context;
-    try {
-        bool loaded = true;
-        for (auto [model, stage] : {std::pair{&m_mars, &kStageMars}, std::pair{&m_pluto, &kStagePluto},
-                                    std::pair{&m_spaceship, &kStageSpaceship}}) {
-            PlaceStageModel(*model, *stage);
-            loaded = loaded && LoadStageModel(*model, *stage, device, context);
-        }
-        if (!loaded) {
-            error = "a model could not be loaded";
-            return false;
-        }
-        if (!m_lightShader.Create(device)) {
-            error = "the light shader could not be created";
-            return false;
-        }
-        m_sky = SkyboxRenderer::Create(device, context);
-    } catch (const std::runtime_error& exception) {
-        error = exception.what();
-        return false;
-    }
-    m_sky->LoadCubeMap(kSkyboxCubeMapPath);
-    if (m_sky->m_cubeView == nullptr) {
-        error = "the sky's cube map could not be loaded";
-        return false;
-    }
-    m_light = StageLight();
-    return true;
+    error = BuildStageOrExplain(graphics, Slots());
+    return error.empty();
 }
 
 void ShippedScene::DrawSky(const Float4x4& view, const Float4x4& projection) {
@@ -82,12 +46,12 @@ bool ShippedScene::DrawModel(Model& model, const Float4x4& world, const Float4x4
     Float4x4 viewCopy = view;
     Float4x4 projection = m_graphics->m_projectionMatrix;
     model.Bind(context);
-    if (!m_lightShader.SetParameters(context, worldCopy, viewCopy, projection, model.m_texture->m_shaderView,
-                                     m_light.m_direction, m_light.m_ambientColor, m_light.m_diffuseColor,
-                                     cameraPosition, m_light.m_specularColor, m_light.m_specularPower)) {
+    if (!m_lightShader->SetParameters(context, worldCopy, viewCopy, projection, model.m_texture->m_shaderView,
+                                      m_light->m_direction, m_light->m_ambientColor, m_light->m_diffuseColor,
+                                      cameraPosition, m_light->m_specularColor, m_light->m_specularPower)) {
         return false;
     }
-    m_lightShader.Draw(context, static_cast<std::uint32_t>(model.m_indexCount));
+    m_lightShader->Draw(context, static_cast<std::uint32_t>(model.m_indexCount));
     return true;
 }
 
@@ -95,7 +59,7 @@ bool ShippedScene::DrawMainScene(bool issueDraws) {
     // Light and poses of a moment late in the demo, the camera turned so that the sun lights the
     // bodies from the front left; the ships strung across the view about 17 units from their eye,
     // turned and rolled differently.
-    m_light.m_direction = ShippedLightDirection(-3.4557519f);
+    m_light->m_direction = ShippedLightDirection(-3.4557519f);
     const Float4x4 planet = PlanetWorld(0.3f, {-2.0f, -4.0f, 100.0f}, 30.0f);
     const Float4x4 moon = MoonWorld(planet, 2.6f);
     const Float3 camera = {0.0f, 0.0f, -1.0f};
@@ -116,12 +80,12 @@ bool ShippedScene::DrawMainScene(bool issueDraws) {
     DrawSky(Identity());
     m_sky->m_vertexShader = skyShader;
 
-    bool ok = draw(m_mars, planet, Identity()) && draw(m_pluto, moon, Identity());
+    bool ok = draw(*m_mars, planet, Identity()) && draw(*m_pluto, moon, Identity());
     const Float4x4 shipView = ShipView();
     for (int i = 0; i < 6; ++i) {
         const auto n = static_cast<float>(i);
         const Float3 position = {-7.8f + 3.14f * n, i % 2 == 0 ? 2.2f : -1.96f, 14.2f};
-        ok = ok && draw(m_spaceship, ShipWorld(position, 1.2f + 0.6f * n, 0.3f * n), shipView);
+        ok = ok && draw(*m_spaceship, ShipWorld(position, 1.2f + 0.6f * n, 0.3f * n), shipView);
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/model.h"
+#include "content/shipped_stage.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
 #include "render/skybox_renderer.h"
@@ -8,9 +9,10 @@
 
 #include <string>
 
-// The demo's shipped content on a graphics device, for previews and benchmarks: the planet, moon
-// and spaceship models and the light of the shipped stage (content/shipped_stage.h), the light shader and the sky with its
-// cube map, all read from the packed archive file. Drawn the way the demo's components draw them.
+// The demo's shipped content on a graphics device, for previews and benchmarks: the shipped stage
+// (content/shipped_stage.h: the models, the light, the light shader and the sky with its cube
+// map) built as the start-up builds it, from the packed archive file. Drawn the way the demo's
+// components draw them.
 class ShippedScene {
 public:
     ShippedScene() = default;
@@ -37,14 +39,18 @@ public:
     // our own code.
     bool DrawMainScene(bool issueDraws = true);
 
-    Model m_mars;
-    Model m_pluto;
-    Model m_spaceship;
-    Light m_light;
-    LightShader m_lightShader;
+    // Filled by Create (what it made stays for the destructor also when it fails).
+    Model* m_mars = nullptr;
+    Model* m_pluto = nullptr;
+    Model* m_sun = nullptr;
+    Model* m_spaceship = nullptr;
+    Light* m_light = nullptr;
+    LightShader* m_lightShader = nullptr;
     SkyboxRenderer* m_sky = nullptr;
 
 private:
+    StageSlots Slots() { return {m_mars, m_pluto, m_sun, m_spaceship, m_lightShader, m_light, m_sky}; }
+
     GraphicsDevice* m_graphics = nullptr;
     std::string m_archive;
     bool m_mounted = false;

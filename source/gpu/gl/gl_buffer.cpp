@@ -13,8 +13,7 @@ GlBuffer::~GlBuffer() {
 
 Result GlBuffer::Initialise(const SubresourceData* initialData) {
     m_core->MakeCurrent();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    ClearGlErrors();
     glCreateBuffers(1, &m_name);
     if ((m_desc.bindFlags & kBindIndexBuffer) != 0) {
         // WebGL fixes at a buffer's first binding whether it holds indices, and refuses to bind it

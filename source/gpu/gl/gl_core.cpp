@@ -31,6 +31,11 @@ void AssignBindings(GLuint program, const bytecode::Shader& shader) {
 
 } // namespace
 
+void ClearGlErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
 GlCore::GlCore(std::unique_ptr<GlSurface> surface) : m_surface(std::move(surface)) {
     m_surface->MakeCurrent();
     t_current = this;

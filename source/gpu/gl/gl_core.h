@@ -60,6 +60,10 @@ inline constexpr const char* kDepthClampUniform = "gpu_clampDepth";
 // reports what it offers. Each backend (gl/, webgl/) defines it once.
 GlCapabilities PrepareContext();
 
+// Takes every error the current context holds, so that the glGetError after a step speaks of that
+// step alone.
+void ClearGlErrors();
+
 // What every object of one device shares: the OpenGL context (kept alive while any object of the
 // device exists, so objects may be released in any order), its capabilities and the linked
 // programs of the vertex/pixel shader pairs drawn so far.

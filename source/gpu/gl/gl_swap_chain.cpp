@@ -128,8 +128,7 @@ private:
         if (m_presented != 0) {
             return kOk;
         }
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        ClearGlErrors();
         glCreateTextures(GL_TEXTURE_2D, 1, &m_presented);
         glTextureStorage2D(m_presented, 1, GL_RGBA8, static_cast<GLsizei>(m_desc.width),
                            static_cast<GLsizei>(m_desc.height));
@@ -173,8 +172,7 @@ private:
     }
 
     Result ReadBack(GLuint framebuffer, Image* image) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        ClearGlErrors();
         image->width = m_desc.width;
         image->height = m_desc.height;
         const std::size_t row = static_cast<std::size_t>(m_desc.width) * 4;

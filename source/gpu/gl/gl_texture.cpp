@@ -241,8 +241,7 @@ Result GlTexture::Initialise(const SubresourceData* initialData) {
     const std::unique_ptr<BlockDecodeQueue> decodes = m_decoded ? StartDecodes(d, initialData) : nullptr;
 
     m_core->MakeCurrent();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    ClearGlErrors();
     const auto width = static_cast<GLsizei>(d.width);
     const auto height = static_cast<GLsizei>(d.height);
     const auto levels = static_cast<GLsizei>(d.mipLevels);
@@ -515,8 +514,7 @@ Result GlShaderResourceView::Initialise() {
         return kNotSupported;
     }
     m_core->MakeCurrent();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    ClearGlErrors();
     glGenTextures(1, &m_view);
     glTextureView(m_view, target, m_texture->Name(), internal, m_desc.mostDetailedMip, m_desc.mipLevels, firstLayer,
                   layers);

@@ -1,5 +1,6 @@
 #define GPU_WEBGL_EMULATION 1
 #include "gpu/webgl/webgl_gl_api.h"
+#include "gpu/webgl/webgl_missing_features.h"
 #include "gpu/webgl/webgl_vertex_arrays.h"
 
 #include "platform/console.h"
@@ -255,11 +256,11 @@ void ReportOnce(bool& reported, const char* message) {
     }
 }
 
-void ReportMissing(const char* call) {
-    static bool reported = false;
-    if (!reported) {
-        reported = true;
-        platform::DebugOutput(std::string("graphics: WebGL 2 has no ") + call + "; nothing done\n");
+void ReportMissing(const char* feature) {
+    static gpu::webgl::MissingFeatures missing;
+    const std::string line = missing.Need(feature);
+    if (!line.empty()) {
+        platform::DebugOutput(line);
     }
 }
 

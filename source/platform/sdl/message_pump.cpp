@@ -3,6 +3,7 @@
 #include "platform/file_watch.h"
 #include "platform/sdl/video.h"
 #include "platform/sdl/virtual_keys.h"
+#include "platform/system_keys.h"
 
 #include <SDL.h>
 
@@ -13,7 +14,7 @@ bool g_quitPosted = false;
 
 Message KeyMessage(const SDL_KeyboardEvent& key) {
     const int code = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
-    if (code == 0 || IsSystemKey(code, key.keysym.mod)) {
+    if (code == 0 || IsSystemKey(code, (key.keysym.mod & KMOD_ALT) != 0)) {
         return {};
     }
     return {key.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp, code};

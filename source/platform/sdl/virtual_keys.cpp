@@ -63,10 +63,4 @@ int VirtualKeyFromSdl(SDL_Keycode keycode, SDL_Scancode scancode) {
     return 0;
 }
 
-bool IsSystemKey(int virtualKey, Uint16 modifiers) {
-    constexpr int kAlt = 0x12;
-    constexpr int kF10 = 0x79;
-    return (modifiers & KMOD_ALT) != 0 || virtualKey == kAlt || virtualKey == kF10;
-}
-
 } // namespace platform

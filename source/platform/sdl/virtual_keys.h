@@ -9,8 +9,4 @@ namespace platform {
 // every other key by its position. 0 for a key without a code.
 int VirtualKeyFromSdl(SDL_Keycode keycode, SDL_Scancode scancode);
 
-// Whether a key with this virtual-key code and these modifiers is a system key (Alt held, Alt
-// itself, F10), which never reaches the window procedure.
-bool IsSystemKey(int virtualKey, Uint16 modifiers);
-
 } // namespace platform

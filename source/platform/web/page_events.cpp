@@ -1,3 +1,4 @@
+#include "platform/system_keys.h"
 #include "platform/web/page_window.h"
 #include "platform/web/virtual_keys.h"
 

@@ -95,10 +95,4 @@ int VirtualKeyFromBrowser(std::string_view key, std::string_view code, unsigned 
     return FromPosition(code);
 }
 
-bool IsSystemKey(int virtualKey, bool altHeld) {
-    constexpr int kAlt = 0x12;
-    constexpr int kF10 = 0x79;
-    return altHeld || virtualKey == kAlt || virtualKey == kF10;
-}
-
 } // namespace platform

@@ -11,8 +11,4 @@ namespace platform {
 // which browsers number as Windows does. 0 for a key without a code.
 int VirtualKeyFromBrowser(std::string_view key, std::string_view code, unsigned keyCode);
 
-// Whether a key with this virtual-key code is a system key (Alt held, Alt itself, F10), which never
-// reaches the window procedure.
-bool IsSystemKey(int virtualKey, bool altHeld);
-
 } // namespace platform

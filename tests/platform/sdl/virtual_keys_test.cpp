@@ -49,20 +49,4 @@ TEST(VirtualKeys, LettersFollowTheLayoutAndFallBackToThePosition) {
     }
 }
 
-TEST(VirtualKeys, AltCombinationsAltAndF10AreSystemKeys) {
-    struct Case {
-        int code;
-        Uint16 modifiers;
-        bool system;
-    };
-    const Case cases[] = {
-        {0x1B, KMOD_NONE, false}, {0x41, KMOD_LSHIFT, false}, {0x41, KMOD_LCTRL, false},
-        {0x41, KMOD_LALT, true},  {0x1B, KMOD_RALT, true},    {0x12, KMOD_NONE, true},
-        {0x79, KMOD_NONE, true},  {0x78, KMOD_NONE, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(platform::IsSystemKey(c.code, c.modifiers), c.system) << c.code << " " << c.modifiers;
-    }
-}
-
 } // namespace
