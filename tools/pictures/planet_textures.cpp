@@ -208,6 +208,22 @@ Image MakeMoonTexture() {
     return Shade(s, size, 2.0);
 }
 
+Image PairRows(const Image& picture) {
+    Image out = picture;
+    for (int y = 0; y + 1 < picture.height; y += 2) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* a = picture.At(x, y);
+            const std::uint8_t* b = picture.At(x, y + 1);
+            std::uint8_t* top = out.At(x, y);
+            std::uint8_t* bottom = out.At(x, y + 1);
+            for (int c = 0; c < 4; ++c) {
+                top[c] = bottom[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) / 2);
+            }
+        }
+    }
+    return out;
+}
+
 Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight) {
     Image image(size, size);
     const Vec3 light = Normalize(towardsLight);

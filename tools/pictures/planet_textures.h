@@ -13,6 +13,12 @@ constexpr int kPlanetTextureSize = 1024;
 Image MakeMarsTexture();  // rust and ochre plains, dark albedo regions, craters, canyon, polar caps
 Image MakeMoonTexture();  // pale ice, tan patches, reddish cracks, a few bright craters
 
+// The picture as stored: each pair of rows replaced by their average, twice. On the sphere a row
+// spans half the angle a column spans at the equator (and less towards the poles), so the second
+// row of a pair carries detail no viewer sees, while a repeated row costs deflate almost nothing.
+// The GPU's first smaller level is the same as that of the full picture.
+Image PairRows(const Image& picture);
+
 // A picture of the textured sphere as a viewer would see it, for the previews.
 Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight);
 

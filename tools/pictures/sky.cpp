@@ -29,6 +29,18 @@ const Vec3 kGalaxyCentre = Normalize(Vec3{0.55, 0.05, 0.83} - kGalaxyPole * Dot(
 constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a face centre
 constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
 
+// Every star has the same spot, a point of light with a glow, scaled by its light: a core about
+// one texel across holds the light of faint stars, while the wide, faint halo shows only around
+// bright ones, whose cores also saturate over more texels; so brighter stars look bigger, as they
+// do to the eye, instead of every star being a soft blob.
+constexpr double kStarCore = 0.6 * kTexelAngle;  // standard deviation, radians
+constexpr double kStarHalo = 0.03;               // the halo's peak, as a share of the core's
+constexpr double kStarHaloWidth = 4.5;           // the halo's width, in core widths
+// Light taken off every spot, about two steps of the stored value over the sky's dark floor: the
+// glow ends where it stops showing instead of fading out through levels nobody sees, which would
+// only give the blocks around every star something to encode.
+constexpr double kStarFloor = 5e-4;
+
 // Approximate colour of a star's light for a temperature in kelvin.
 Vec3 StarColour(double kelvin) {
     struct Stop {
@@ -75,23 +87,20 @@ StarSky::StarSky() {
                             : pick < 0.85 ? random.Uniform(6000, 9000)
                                           : random.Uniform(9000, 24000);
         const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.8);
-        Star star;
-        star.direction = direction;
-        // Brighter stars look bigger: their core widens and a soft halo appears.
-        star.sigma = kTexelAngle * (0.6 + 0.75 * std::sqrt(std::min(brightness, 1.5)));
-        star.colour = tint * (brightness * 2.5);
-        star.halo = 0.012 + 0.03 * std::min(brightness, 1.0);
-        m_stars.push_back(star);
+        // A star's light grows faster than its brightness: what a spot widening with brightness
+        // would hold, gathered in the one spot.
+        const double width = (0.6 + 0.75 * std::sqrt(std::min(brightness, 1.5))) * kTexelAngle / kStarCore;
+        m_stars.push_back(Star{direction, tint * (brightness * 2.5 * width * width)});
     };
     // Stars all over the sky: brightness falls off steeply, so most are faint and a few hundred
     // stand out.
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 22000; ++i) {
         const double u = random.Uniform();
-        addStar(random.OnSphere(), 0.006 + 1.4 * std::pow(u, 12.0));
+        addStar(random.OnSphere(), 0.006 + 1.4 * std::pow(u, 16.0));
     }
-    // Many more faint ones crowd the band of the galaxy and give it its grain.
+    // As many faint ones again crowd the band of the galaxy and give it its grain.
     int placed = 0;
-    while (placed < 90000) {
+    while (placed < 24000) {
         const Vec3 d = random.OnSphere();
         const double b = GalacticLatitudeSine(d);
         const double density = std::exp(-b * b / (2 * 0.1 * 0.1));
@@ -205,9 +214,9 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
         const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
         // Reach out to where the spot (core or halo) falls below a level nobody can see.
         const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
-        const double coreReach = std::sqrt(2 * std::log(std::max(1.0, peak / 2e-4)));
-        const double haloReach = 4 * std::sqrt(2 * std::log(std::max(1.0, peak * star.halo / 2e-4)));
-        const double reach = star.sigma * std::max(coreReach, haloReach) / texelAngle + 1;
+        const double coreReach = std::sqrt(2 * std::log(std::max(1.0, peak / kStarFloor)));
+        const double haloReach = kStarHaloWidth * std::sqrt(2 * std::log(std::max(1.0, peak * kStarHalo / kStarFloor)));
+        const double reach = kStarCore * std::max(coreReach, haloReach) / texelAngle + 1;
         const int rx0 = std::max(x0, static_cast<int>(std::floor(px - reach)));
         const int rx1 = std::min(x0 + width - 1, static_cast<int>(std::ceil(px + reach)));
         const int ry0 = std::max(y0, static_cast<int>(std::floor(py - reach)));
@@ -215,14 +224,14 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
         if (rx0 > rx1 || ry0 > ry1) {
             continue;
         }
-        const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
-        const double inv2Halo = inv2Core / 16.0;
+        const double inv2Core = 1.0 / (2 * kStarCore * kStarCore);
+        const double inv2Halo = inv2Core / (kStarHaloWidth * kStarHaloWidth);
         for (int y = ry0; y <= ry1; ++y) {
             for (int x = rx0; x <= rx1; ++x) {
                 const Vec3 d = CubeDirection(face, (x + 0.5) / n, (y + 0.5) / n);
                 const Vec3 diff = d - star.direction;
                 const double chord2 = Dot(diff, diff);
-                const double k = std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo);
+                const double k = std::max(0.0, std::exp(-chord2 * inv2Core) + kStarHalo * std::exp(-chord2 * inv2Halo) - kStarFloor / peak);
 
                 float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
                 o[0] += static_cast<float>(star.colour.x * k);

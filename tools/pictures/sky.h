@@ -31,8 +31,6 @@ private:
     struct Star {
         Vec3 direction;
         Vec3 colour;       // peak radiance per channel
-        double sigma;      // core width, radians
-        double halo;       // share of the peak in the wide halo
     };
     Vec3 Background(Vec3 direction) const;
 
