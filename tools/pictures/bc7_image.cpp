@@ -102,10 +102,11 @@ public:
     BandEncoder(const RateOptions& options, int blocksWide) : m_options(options), m_blocksWide(blocksWide) {}
 
     BlockResult Choose(const Source& source, int bx, long position, const std::vector<BlockResult>& above, bool haveAbove,
-                       const std::vector<BlockResult>& row, int& reuseKind) {
+                       const std::vector<BlockResult>& row, bool atEdge, int& reuseKind) {
         BlockResult best = EncodeBlock(source.rgba);
         reuseKind = 0;
-        if (m_options.errorPerBit <= 0) {
+        if (m_options.errorPerBit <= 0 || (atEdge && m_options.closestAtEdges)) {
+            Remember(best, position);
             return best;
         }
         const int errorLimit = MaxChannelError(best, source) + m_options.maxExtraError;
@@ -221,7 +222,8 @@ ImageResult EncodeImage(const std::uint8_t* rgba, int width, int height, const R
                 }
                 int reuseKind = 0;
                 const long position = static_cast<long>(by) * blocksWide + bx;
-                const BlockResult encoded = encoder.Choose(source, bx, position, above, by > firstRow, row, reuseKind);
+                const bool atEdge = bx == 0 || by == 0 || bx == blocksWide - 1 || by == blocksHigh - 1;
+                const BlockResult encoded = encoder.Choose(source, bx, position, above, by > firstRow, row, atEdge, reuseKind);
                 row[static_cast<std::size_t>(bx)] = encoded;
                 sums.blocksReused += reuseKind == 1;
                 sums.partsReused += reuseKind == 2;

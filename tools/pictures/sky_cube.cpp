@@ -80,6 +80,7 @@ SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit) {
             const std::vector<std::uint8_t> rgba = ToBytes(level, size);
             bc7::RateOptions rate;
             rate.errorPerBit = errorPerBit;
+            rate.closestAtEdges = true;
             const auto started = std::chrono::steady_clock::now();
             const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size, rate);
             cube.encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
