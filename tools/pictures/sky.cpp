@@ -96,11 +96,11 @@ StarSky::StarSky() {
     // stand out.
     for (int i = 0; i < 22000; ++i) {
         const double u = random.Uniform();
-        addStar(random.OnSphere(), 0.006 + 1.4 * std::pow(u, 16.0));
+        addStar(random.OnSphere(), 0.006 + 1.4 * std::pow(u, 12.0));
     }
-    // As many faint ones again crowd the band of the galaxy and give it its grain.
+    // Faint ones crowd the band of the galaxy and give it its grain.
     int placed = 0;
-    while (placed < 24000) {
+    while (placed < 12000) {
         const Vec3 d = random.OnSphere();
         const double b = GalacticLatitudeSine(d);
         const double density = std::exp(-b * b / (2 * 0.1 * 0.1));
