@@ -87,8 +87,9 @@ StarSky::StarSky() {
                             : pick < 0.85 ? random.Uniform(6000, 9000)
                                           : random.Uniform(9000, 24000);
         const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.8);
-        // A star's light grows faster than its brightness: what a spot widening with brightness
-        // would hold, gathered in the one spot.
+        // A star's light is its brightness over the area of a spot that widens with brightness
+        // (0.6 texel for the faintest, 1.5 for the brightest), all of it held in the one spot:
+        // bright stars saturate a wider core and show their halo.
         const double width = (0.6 + 0.75 * std::sqrt(std::min(brightness, 1.5))) * kTexelAngle / kStarCore;
         m_stars.push_back(Star{direction, tint * (brightness * 2.5 * width * width)});
     };
