@@ -105,7 +105,10 @@ public:
                        const std::vector<BlockResult>& row, bool atEdge, int& reuseKind) {
         BlockResult best = EncodeBlock(source.rgba);
         reuseKind = 0;
-        if (m_options.errorPerBit <= 0 || (atEdge && m_options.closestAtEdges)) {
+        if (m_options.errorPerBit <= 0) {
+            return best;
+        }
+        if (atEdge && m_options.closestAtEdges) {
             Remember(best, position);
             return best;
         }
