@@ -63,7 +63,15 @@ set_target_properties(demo demo-debug PROPERTIES
 # the page's FS reaches it.
 file(GLOB DEMO_OVERLAY_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/HUD/*.vs ${CMAKE_SOURCE_DIR}/source/HUD/*.ps)
 file(GLOB DEMO_OVERLAY_FONT CONFIGURE_DEPENDS ${DEMO_HOST_BUILD_DIR}/data/font/*)
+# The renderers' shader files as well, which its live authoring compiles and the page's editor
+# (?debug) shows and rewrites.
+file(GLOB DEMO_RENDER_SHADERS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/render/*.vs ${CMAKE_SOURCE_DIR}/source/render/*.ps)
 set(overlay_files "")
+foreach(file ${DEMO_RENDER_SHADERS})
+    get_filename_component(name ${file} NAME)
+    target_link_options(demo-debug PRIVATE "SHELL:--preload-file ${file}@/source/render/${name}")
+    list(APPEND overlay_files ${file})
+endforeach()
 foreach(file ${DEMO_OVERLAY_SHADERS})
     get_filename_component(name ${file} NAME)
     target_link_options(demo-debug PRIVATE "SHELL:--preload-file ${file}@/source/HUD/${name}")
@@ -78,7 +86,7 @@ target_link_options(demo-debug PRIVATE -sEXPORTED_RUNTIME_METHODS=FS)
 set_property(TARGET demo-debug APPEND PROPERTY LINK_DEPENDS ${overlay_files})
 
 # The page beside the modules: build/web is the folder a web server serves.
-set(DEMO_WEB_PAGE_FILES index.html page.css page.js page_checks.js page_downloads.js)
+set(DEMO_WEB_PAGE_FILES index.html page.css page.js page_checks.js page_downloads.js page_debug_editor.js)
 set(page_outputs "")
 foreach(file ${DEMO_WEB_PAGE_FILES})
     add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}

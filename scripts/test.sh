@@ -19,9 +19,7 @@ fi
 # The browser build and its tests in headless Chromium (DEMO_WEB=0 skips them).
 if [ "${DEMO_WEB:-1}" != 0 ]; then
     "$root/scripts/build-web.sh"
-    # A Firefox test now and then waits in vain for the demo's first frame when many browsers share
-    # the machine (its failure says what the page was doing); a test that fails is run once more.
-    (cd "$root/build/web" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2 "$@")
+    (cd "$root/build/web" && ctest --output-on-failure -j "$jobs" "$@")
 fi
 # The release packages, made from both builds and run from their zips as a viewer runs them
 # (DEMO_PACKAGE=0 skips them; they need the Windows and the browser builds).

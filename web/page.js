@@ -16,10 +16,15 @@ var Module = (function () {
     const tryAgain = document.getElementById('try-again');
     const playAgain = document.getElementById('play-again');
     const saveLog = document.getElementById('save-log');
-    const { DownloadFailure, megabytes } = PageDownloads;
+    const { DownloadFailure, WrongAnswer, megabytes } = PageDownloads;
 
+    // The status line; a word that the browser holds back the page's frames comes after it.
+    let statusText = status.textContent;
+    let framesStalled = false;
     function showStatus(text) {
-        status.textContent = text;
+        statusText = text;
+        const stalled = framesStalled ? 'The browser is not giving this page its frames: the demo goes on by a timer.' : '';
+        status.textContent = [text, stalled].filter((part) => part).join(' ');
     }
 
     function progressText(what, loaded, total) {
@@ -63,6 +68,12 @@ var Module = (function () {
         waiter: null, // resolves the program's wait
     };
 
+    // A ZIP archive starts with an entry's local header (signature PK\3\4): anything else is not
+    // the archive at all.
+    function startsLikeZip(bytes) {
+        return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 0x03 && bytes[3] === 0x04;
+    }
+
     // A ZIP archive ends with its directory's end record (signature PK\5\6, at least 22 bytes from
     // the end): a download cut short before it is not a usable archive, whatever the server said.
     function isWholeZip(bytes) {
@@ -98,7 +109,7 @@ var Module = (function () {
             if (archive.waiter) {
                 showStatus(progressText('Loading the pictures and music', loaded, total));
             }
-        }).then((bytes) => {
+        }, startsLikeZip).then((bytes) => {
             if (!isWholeZip(bytes)) {
                 throw new DownloadFailure(archiveFile, 'arrived damaged: it is not a whole ZIP archive');
             }
@@ -114,8 +125,14 @@ var Module = (function () {
         });
     }
 
+    // A failure that trying again may mend offers "Try again"; a server that sends something else
+    // than the file will send it again.
     function reportDownloadFailure(error, retry) {
         console.error(error);
+        if (error instanceof WrongAnswer) {
+            showPanel(`${error.message}. Trying again will not help: the site's server needs mending.`);
+            return;
+        }
         const words = error instanceof DownloadFailure ? error.message : `The demo could not be loaded: ${error}`;
         showPanel(`${words}. Check the connection and try again.`, { retry });
     }
@@ -149,6 +166,7 @@ var Module = (function () {
     // Nothing may go on playing or covering the screen once the program is gone.
     function stopEverything() {
         clearTimeout(soundHeldTimer);
+        framesStalled = false;
         if (typeof module.stopSound === 'function') {
             module.stopSound();
         }
@@ -244,18 +262,20 @@ var Module = (function () {
     }
 
     // The sound held back while the page is in view (the browser or the system suspended it): the
-    // demo waits for it, and a click gives the browser the gesture it may want to let it go on.
+    // demo waits for it, and a click, a tap or a key gives the browser the gesture it may want to
+    // let it go on (a touch's pointerdown is not one: its click is).
     let soundHeldTimer = 0;
+    const goOnEvents = ['click', 'keydown'];
     function presenceChanged(reasons) {
         clearTimeout(soundHeldTimer);
-        document.removeEventListener('pointerdown', resumeSound);
+        goOnEvents.forEach((type) => document.removeEventListener(type, resumeSound));
         if (finished) {
             return;
         }
         if (reasons.sound && !reasons.hidden && !reasons.frozen && firstFrameShown) {
             soundHeldTimer = setTimeout(() => {
                 showStatus('Paused: the browser has stopped the sound. Click to go on.');
-                document.addEventListener('pointerdown', resumeSound);
+                goOnEvents.forEach((type) => document.addEventListener(type, resumeSound));
             }, 1000);
         } else if (firstFrameShown) {
             showStatus('');
@@ -273,8 +293,8 @@ var Module = (function () {
         print: (text) => console.log(text),
         // The program's standard error carries its diagnostics, not failures of the page.
         printErr: (text) => console.warn(text),
-        // The runtime reports the download of demo-debug's preloaded files here, then "Running..."
-        // as it calls main, when there is nothing left to wait for.
+        // The runtime reports its preparations here (unpacking demo-debug's overlay files), then
+        // "Running..." as it calls main, when there is nothing left to wait for.
         setStatus: (text) => {
             if (!finished) {
                 showStatus(text && !text.startsWith('Running') ? `Loading… ${text}` : '');
@@ -307,20 +327,51 @@ var Module = (function () {
             }
         },
         onPresenceChanged: presenceChanged,
+        // The browser gives the page no frames although it is in view: the demo runs on a timer.
+        onFramesStalled: (stalled) => {
+            framesStalled = stalled && !finished;
+            showStatus(statusText);
+        },
         onDemoEnded: demoEnded,
         onExit: demoEnded,
         onAbort: (what) => demoCrashed(reasonOf(what)),
     };
 
+    // The loader is downloaded as the other files are (a stall given up, its answer checked), then
+    // run as the page's script; it finds the code beside the page. demo-debug's overlay files come
+    // in a package of their own, which its loader would fetch without a bound: the page fetches it
+    // beside the loader and hands it over.
+    const packageFile = moduleName === 'demo-debug' ? `${moduleName}.data` : null;
     function loadLoader() {
-        const script = document.createElement('script');
-        script.src = loaderFile;
-        script.onerror = () => {
-            script.remove();
-            reportDownloadFailure(new DownloadFailure(loaderFile, 'could not be downloaded'), loadLoader);
-        };
-        document.body.appendChild(script);
+        const files = [PageDownloads.downloadScript(loaderFile, loaderFile)];
+        if (packageFile) {
+            files.push(PageDownloads.download(packageFile, packageFile, () => {}, () => true));
+        }
+        Promise.all(files).then(([text, packageBytes]) => {
+            if (packageBytes) {
+                module.getPreloadedPackage = (name, size) =>
+                    name.endsWith(packageFile) && packageBytes.byteLength === size ? packageBytes.buffer : null;
+            }
+            const script = document.createElement('script');
+            script.src = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+            document.body.appendChild(script);
+        }).catch((error) => reportDownloadFailure(error, loadLoader));
     }
-    loadLoader();
+    if (moduleName === 'demo-debug') {
+        // demo-debug's shader editor, before the loader, so that it is in the module from the start.
+        const editor = document.createElement('script');
+        editor.src = 'page_debug_editor.js';
+        editor.onload = () => {
+            PageDebugEditor.attach(module);
+            loadLoader();
+        };
+        editor.onerror = () => {
+            editor.remove();
+            reportDownloadFailure(new DownloadFailure('page_debug_editor.js', 'could not be downloaded'), () => location.reload());
+        };
+        document.body.appendChild(editor);
+    } else {
+        loadLoader();
+    }
     return module;
 })();

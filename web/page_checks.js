@@ -56,7 +56,9 @@ var PageChecks = (function () {
         if (!hasWebGl2()) {
             lacks.push('WebGL 2 (3D graphics; it may be switched off, or the graphics driver blocked)');
         }
-        if (typeof fetch !== 'function' || typeof Promise !== 'function') {
+        // The downloads read what arrives as it comes, and give up on a connection that stalls.
+        if (typeof fetch !== 'function' || typeof Promise !== 'function' || typeof AbortController !== 'function' ||
+            typeof ReadableStream !== 'function' || typeof TextDecoder !== 'function') {
             lacks.push('the Fetch API');
         }
         return lacks;

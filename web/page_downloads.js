@@ -1,82 +1,155 @@
 // The page's downloads: each tells how far it got, checks that everything the server announced
-// arrived, and fails with the file's name and what went wrong in words a viewer can read.
+// arrived and that what arrived is the file asked for, gives up on a connection that stops sending,
+// and fails with the file's name and what went wrong in words a viewer can read.
 'use strict';
 
 var PageDownloads = (function () {
+    // Trying again may help (the line failed, the download was cut short or stalled).
     class DownloadFailure extends Error {
         constructor(file, reason) {
             super(`${file} ${reason}`);
             this.file = file;
             this.reason = reason;
+            this.retryable = true;
         }
     }
+
+    // The server answered, but with something else than the file (an error page sent as a success,
+    // a sign-in page, another file): trying again brings the same.
+    class WrongAnswer extends DownloadFailure {
+        constructor(file, what) {
+            super(file, `could not be loaded: the server answered with ${what} instead of the file`);
+            this.retryable = false;
+        }
+    }
+
+    // How long an open connection may send nothing before the download is given up.
+    const kStallSeconds = 20;
 
     function megabytes(bytes) {
         return `${(bytes / 1e6).toFixed(1)} MB`;
     }
 
+    function sizeText(bytes) {
+        if (bytes < 1000) {
+            return `${bytes} bytes`;
+        }
+        return bytes < 1e5 ? `${(bytes / 1e3).toFixed(1)} kB` : megabytes(bytes);
+    }
+
+    // Whether the bytes begin as an HTML page does.
+    function looksLikeHtml(bytes) {
+        const start = new TextDecoder().decode(bytes.subarray(0, 256)).replace(/^\uFEFF/, '').trimStart().toLowerCase();
+        return /^<(!doctype html|html|head|body)\b/.test(start);
+    }
+
+    // What came instead of the file, in words: an HTML page (by its type or its first characters),
+    // else its type and size.
+    function describeAnswer(type, bytes) {
+        const mediaType = (type || '').split(';')[0].trim().toLowerCase();
+        if (mediaType === 'text/html' || looksLikeHtml(bytes)) {
+            return `an HTML page (${sizeText(bytes.length)})`;
+        }
+        return `${mediaType ? `a file of type ${mediaType}` : 'a file of unknown type'} (${sizeText(bytes.length)})`;
+    }
+
+    // Runs `abort` once nothing has arrived for kStallSeconds; every poke starts the wait anew.
+    function stallWatch(file, abort) {
+        let timer = 0;
+        let stalled = false;
+        const watch = {
+            get stalled() {
+                return stalled;
+            },
+            poke() {
+                clearTimeout(timer);
+                timer = setTimeout(() => {
+                    stalled = true;
+                    abort();
+                }, kStallSeconds * 1000);
+            },
+            stop() {
+                clearTimeout(timer);
+            },
+            failure(loaded) {
+                return new DownloadFailure(file, `stopped arriving after ${megabytes(loaded)}: nothing came for ${kStallSeconds} s`);
+            },
+        };
+        watch.poke();
+        return watch;
+    }
+
     // The length the server announced for the bytes as they arrive. Unknown when it sent none, and
     // for a compressed transfer, whose announced length is that of the compressed bytes.
-    function announcedLength(response) {
-        if (response.headers.get('Content-Encoding')) {
+    function announcedLength(contentEncoding, contentLength) {
+        if (contentEncoding) {
             return null;
         }
-        const length = Number(response.headers.get('Content-Length'));
+        const length = Number(contentLength);
         return Number.isInteger(length) && length > 0 ? length : null;
     }
 
-    async function fetchFile(file, url) {
-        let response;
-        try {
-            response = await fetch(url, { credentials: 'same-origin' });
-        } catch (error) {
-            throw new DownloadFailure(file, `could not be downloaded: the server could not be reached (${error.message})`);
-        }
-        if (!response.ok) {
-            const answer = `${response.status} ${response.statusText}`.trim();
-            throw new DownloadFailure(file, `could not be downloaded: the server answered "${answer}"`);
-        }
-        return response;
+    // A failed answer in words.
+    function refusal(file, status, statusText) {
+        const answer = `${status} ${statusText}`.trim();
+        return new DownloadFailure(file, `could not be downloaded: the server answered "${answer}"`);
     }
 
-    // Reads a response's body to its end, telling progress(loaded, total) as it arrives (total null
+    // Starts fetching `url`; resolves to { response, watch } once the server has answered, the
+    // watch giving the download up when it stalls.
+    async function fetchFile(file, url) {
+        const controller = new AbortController();
+        const watch = stallWatch(file, () => controller.abort());
+        let response;
+        try {
+            response = await fetch(url, { credentials: 'same-origin', signal: controller.signal });
+        } catch (error) {
+            watch.stop();
+            throw watch.stalled ? watch.failure(0)
+                                : new DownloadFailure(file, `could not be downloaded: the server could not be reached (${error.message})`);
+        }
+        if (!response.ok) {
+            watch.stop();
+            throw refusal(file, response.status, response.statusText);
+        }
+        watch.poke();
+        return { response, watch };
+    }
+
+    // Reads a fetched body to its end, telling progress(loaded, total) as it arrives (total null
     // when unknown). Resolves to the bytes, or only to their count when `keep` is false.
-    async function readBody(file, response, progress, keep) {
-        const total = announcedLength(response);
+    async function readBody(file, response, watch, progress, keep) {
+        const total = announcedLength(response.headers.get('Content-Encoding'), response.headers.get('Content-Length'));
         const chunks = [];
         let loaded = 0;
-        if (response.body && typeof response.body.getReader === 'function') {
+        try {
             const reader = response.body.getReader();
             for (;;) {
                 let part;
                 try {
                     part = await reader.read();
                 } catch (error) {
-                    throw new DownloadFailure(file, `stopped arriving after ${megabytes(loaded)} (${error.message})`);
+                    throw watch.stalled ? watch.failure(loaded)
+                                        : new DownloadFailure(file, `stopped arriving after ${megabytes(loaded)} (${error.message})`);
                 }
                 if (part.done) {
                     break;
                 }
+                watch.poke();
                 loaded += part.value.length;
                 if (keep) {
                     chunks.push(part.value);
                 }
                 progress(loaded, total);
             }
-        } else {
-            const whole = new Uint8Array(await response.arrayBuffer());
-            loaded = whole.length;
-            chunks.push(whole);
-            progress(loaded, total);
+        } finally {
+            watch.stop();
         }
         if (total !== null && loaded !== total) {
             throw new DownloadFailure(file, `arrived incomplete: ${megabytes(loaded)} of ${megabytes(total)}`);
         }
         if (!keep) {
             return loaded;
-        }
-        if (chunks.length === 1) {
-            return chunks[0];
         }
         const bytes = new Uint8Array(loaded);
         let at = 0;
@@ -87,53 +160,82 @@ var PageDownloads = (function () {
         return bytes;
     }
 
-    // Downloads `url` whole; resolves to its bytes. An XMLHttpRequest rather than a fetch: reading a
-    // fetch's body to its end through a stream reader, Chromium now and then reports the request as
-    // aborted at the moment it completes, though every byte arrived.
-    function download(file, url, progress) {
+    // Downloads `url` whole; resolves to its bytes once `isTheFile(bytes)` says they are what was
+    // asked for. An XMLHttpRequest rather than a fetch: reading a fetch's body to its end through a
+    // stream reader, Chromium now and then reports the request as aborted at the moment it
+    // completes, though every byte arrived.
+    function download(file, url, progress, isTheFile) {
         return new Promise((resolve, reject) => {
             const request = new XMLHttpRequest();
+            const watch = stallWatch(file, () => request.abort());
+            let loaded = 0;
+            let total = null;
             request.open('GET', url);
             request.responseType = 'arraybuffer';
-            let total = null;
             request.onprogress = (event) => {
+                watch.poke();
+                loaded = event.loaded;
                 total = event.lengthComputable ? event.total : null;
                 progress(event.loaded, total);
             };
             request.onload = () => {
+                watch.stop();
                 if (request.status !== 200) {
-                    const answer = `${request.status} ${request.statusText}`.trim();
-                    reject(new DownloadFailure(file, `could not be downloaded: the server answered "${answer}"`));
+                    reject(refusal(file, request.status, request.statusText));
                     return;
                 }
                 const bytes = new Uint8Array(request.response);
                 // A compressed transfer announces the compressed length, which says nothing here.
-                const announced = request.getResponseHeader('Content-Encoding') ? null : total;
+                const announced = announcedLength(request.getResponseHeader('Content-Encoding'), total);
                 if (announced !== null && bytes.length !== announced) {
                     reject(new DownloadFailure(file, `arrived incomplete: ${megabytes(bytes.length)} of ${megabytes(announced)}`));
                     return;
                 }
+                if (!isTheFile(bytes)) {
+                    reject(new WrongAnswer(file, describeAnswer(request.getResponseHeader('Content-Type'), bytes)));
+                    return;
+                }
                 resolve(bytes);
             };
-            request.onerror = () => reject(new DownloadFailure(file, 'stopped arriving: the connection failed or was cut'));
-            request.onabort = request.onerror;
+            request.onerror = () => {
+                watch.stop();
+                reject(new DownloadFailure(file, 'stopped arriving: the connection failed or was cut'));
+            };
+            request.onabort = () => {
+                watch.stop();
+                reject(watch.stalled ? watch.failure(loaded) : new DownloadFailure(file, 'stopped arriving: the download was cancelled'));
+            };
             request.send();
         });
     }
 
-    // Instantiates the WebAssembly module that `response` (a promise of fetchFile's answer) brings,
+    // Downloads a script whole; resolves to its text unless the server sent a page instead.
+    async function downloadScript(file, url) {
+        const bytes = await download(file, url, () => {}, (body) => !looksLikeHtml(body));
+        return new TextDecoder().decode(bytes);
+    }
+
+    // A WebAssembly module begins with "\0asm".
+    function isWasm(bytes) {
+        return bytes.length >= 4 && bytes[0] === 0 && bytes[1] === 0x61 && bytes[2] === 0x73 && bytes[3] === 0x6d;
+    }
+
+    // Instantiates the WebAssembly module that `fetched` (a promise of fetchFile's answer) brings,
     // with `imports`. Where the server names it application/wasm (browsers insist on that) the code
     // compiles while it arrives, and the browser may keep the compiled code for the next visit;
     // elsewhere it compiles once it has arrived.
-    async function instantiate(file, response, imports, progress) {
-        const answer = await response;
-        const type = (answer.headers.get('Content-Type') || '').split(';')[0].trim();
-        if (typeof WebAssembly.instantiateStreaming === 'function' && type === 'application/wasm' && answer.body) {
-            // A copy of the stream only counts what arrives, for the progress and the length check.
-            const counted = readBody(file, answer.clone(), progress, false);
+    async function instantiate(file, fetched, imports, progress) {
+        const { response, watch } = await fetched;
+        const type = response.headers.get('Content-Type');
+        const streams = typeof WebAssembly.instantiateStreaming === 'function' &&
+                        (type || '').split(';')[0].trim() === 'application/wasm';
+        if (streams) {
+            // A copy of the stream only counts what arrives, for the progress, the stall watch and
+            // the length check.
+            const counted = readBody(file, response.clone(), watch, progress, false);
             counted.catch(() => {}); // awaited below
             try {
-                const result = await WebAssembly.instantiateStreaming(answer, imports);
+                const result = await WebAssembly.instantiateStreaming(response, imports);
                 await counted;
                 return result;
             } catch (error) {
@@ -141,7 +243,10 @@ var PageDownloads = (function () {
                 throw error instanceof DownloadFailure ? error : new DownloadFailure(file, `arrived damaged (${error.message})`);
             }
         }
-        const bytes = await readBody(file, answer, progress, true);
+        const bytes = await readBody(file, response, watch, progress, true);
+        if (!isWasm(bytes)) {
+            throw new WrongAnswer(file, describeAnswer(type, bytes));
+        }
         try {
             return await WebAssembly.instantiate(bytes, imports);
         } catch (error) {
@@ -149,5 +254,5 @@ var PageDownloads = (function () {
         }
     }
 
-    return { DownloadFailure, megabytes, fetchFile, download, instantiate };
+    return { DownloadFailure, WrongAnswer, megabytes, describeAnswer, fetchFile, download, downloadScript, instantiate };
 })();

@@ -27,7 +27,7 @@
 namespace {
 
 struct ShaderText {
-    const char* text;
+    std::string_view text;
     const char* entry;
     const char* profile;
 };

@@ -9,7 +9,7 @@
 // a late frame shows as an offset.
 'use strict';
 
-const { engine, openPage, withWebBuild } = require('../../tests/web/harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('../../tests/web/harness.js');
 const { startDemo, recordFrames, framesBetween, offsetStatistics, pause } = require('../../tests/web/demo_clock.js');
 
 const awaySeconds = Number(process.argv[2] || 0);
@@ -41,10 +41,12 @@ withWebBuild(async ({ browser, server }) => {
     await recordFrames(page);
     const clicked = await startDemo(page);
     if (awaySeconds > 0) {
-        await page.waitForFunction(() => Module._demo_web_demo_time() >= 10, { timeout: 0, polling: 50 });
+        await waitForPage(page, () => Module._demo_web_demo_time() >= 10,
+                          { what: '10 s of demo time', timeout: 90000, polling: 50 });
         await goAway(page, awaySeconds);
     }
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 0, polling: 500 });
+    await waitForPage(page, () => !document.getElementById('ended').hidden,
+                      { what: 'the minute\'s end', timeout: 150000 + awaySeconds * 1000, polling: 500 });
     const { frames, absences, endedAt } = await page.evaluate(() => ({
         frames: window.demoFrames, absences: window.demoAbsences, endedAt: window.demoEndedAt,
     }));

@@ -9,7 +9,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { launchBrowser, openPage, serveFolder, webDir } = require('../../tests/web/harness.js');
+const { launchBrowser, openPage, serveFolder, waitForPage, webDir } = require('../../tests/web/harness.js');
 
 const [size = '1280x720', secondsText = '10', pacing = 'vsync'] = process.argv.slice(2);
 const [width, height] = size.split('x').map(Number);
@@ -39,7 +39,7 @@ async function main() {
                 });
             },
         });
-        await page.waitForSelector('#config-dialog', { timeout: 120000 });
+        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 120000 });
         const entry = await page.evaluate((wanted, vsync) => {
             const list = document.getElementById('config-resolution');
             const index = [...list.options].findIndex((option) => option.textContent.startsWith(wanted + ' '));
@@ -51,7 +51,8 @@ async function main() {
             return list.options[list.selectedIndex].textContent;
         }, size, pacing === 'vsync');
         await page.click('#config-demo');
-        await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 3, { timeout: 120000, polling: 100 });
+        await waitForPage(page, () => window.Module._demo_web_demo_time() >= 3,
+                          { what: '3 s of demo time', timeout: 120000, polling: 100 });
         const result = await page.evaluate((span) => new Promise((resolve) => {
             let frames = 0;
             const previous = window.Module.onFramePresented;

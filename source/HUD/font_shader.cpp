@@ -7,6 +7,11 @@
 #include <cstring>
 #include <fstream>
 
+const std::array<gpu::InputElementDesc, 2> kFontInputElements = {{
+    {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
+    {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
+}};
+
 namespace {
 
 constexpr std::uint32_t kMatrixBufferSize = 3 * sizeof(Float4x4);
@@ -99,13 +104,8 @@ bool FontShader::Create(gpu::Device* device, platform::WindowHandle window, cons
         result = device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), &m_pixelShader);
     }
     if (gpu::Succeeded(result)) {
-        const gpu::InputElementDesc elements[] = {
-            {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
-            {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned,
-             gpu::InputClassification::PerVertex, 0},
-        };
-        result = device->CreateInputLayout(elements, 2, vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
-                                           &m_inputLayout);
+        result = device->CreateInputLayout(kFontInputElements.data(), 2, vertexCode->GetBufferPointer(),
+                                           vertexCode->GetBufferSize(), &m_inputLayout);
     }
     vertexCode->Release();
     pixelCode->Release();

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "scene/math.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,9 @@
 // overlay's look can be changed without rebuilding the demo.
 inline constexpr const char* kFontVertexShaderPath = "source/HUD/font.vs";
 inline constexpr const char* kFontPixelShaderPath = "source/HUD/font.ps";
+// The input layout the vertex shader is created with: the text vertex's position and texture
+// coordinate.
+extern const std::array<gpu::InputElementDesc, 2> kFontInputElements;
 // Where a failed compilation leaves the compiler's message, in the working directory.
 inline constexpr const char* kShaderErrorFileName = "shader-error.txt";
 

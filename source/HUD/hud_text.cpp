@@ -1,6 +1,7 @@
 #include "HUD/hud_text.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
 #include "render/graphics_device.h"
 #include "render/light_shader.h"
@@ -46,6 +47,37 @@ constexpr Colour kFrameTimesColour{0.6f, 0.9f, 0.6f};
 // The timing lines, one and two font heights under the frame rate.
 constexpr int kSyncLineY = 52;
 constexpr int kFrameTimesLineY = 84;
+// The error lines, from two font heights under the timing lines (the row between is the timeline's
+// loop line), one font height apart.
+constexpr int kFirstErrorLineY = kFrameTimesLineY + 2 * 32;
+constexpr int kErrorLineStep = 32;
+constexpr Colour kErrorColour{1.0f, 0.35f, 0.35f};
+
+// `text` as an overlay line can show it: characters without a glyph become '?', and it is cut to
+// the line's length.
+std::string ShowableText(std::string_view text) {
+    std::string shown(text.substr(0, static_cast<std::size_t>(kHudLineMaxLength)));
+    for (char& c : shown) {
+        if (c == '\t') {
+            c = ' ';
+        } else if (c < 32 || c > 126) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+// demo-debug's loop, after the timing lines.
+constexpr int kLoopLineY = 116;
+constexpr Colour kLoopColour{1.0f, 0.6f, 0.2f};
+
+// "loop: 12.50 s to 20.00 s", the ends of the section played over and over.
+std::string LoopText(const AuthorLoop& loop) {
+    char text[64];
+    std::snprintf(text, sizeof text, "loop: %.2f s to %.2f s", MomentDemoTime(loop.StartFrame()),
+                  MomentDemoTime(loop.EndFrame()));
+    return text;
+}
 
 // Green from 60 frames per second, yellow from 30, red below.
 Colour FrameRateColour(std::int32_t fps) {
@@ -169,7 +201,21 @@ bool HudText::CreateLines(gpu::Device* device, gpu::DeviceContext* context, int 
         !CreateLine(*m_frameTimesLine, device, context, font, "", 20, kFrameTimesLineY, kFrameTimesColour, w, h)) {
         DropTimingLines();
     }
+    if (Settings().debugKeys) {
+        m_loopLine = std::make_unique<HudLine>();
+        if (!CreateLine(*m_loopLine, device, context, font, "", 20, kLoopLineY, kLoopColour, w, h)) {
+            ReleaseLines({&m_loopLine});
+        }
+        m_timeline = std::make_unique<TimelineBar>();
+        if (!m_timeline->Create(device, w, h)) {
+            m_timeline.reset();
+        }
+    }
     return true;
+}
+
+bool HudText::ShowsLoop() const {
+    return m_loopLine != nullptr && m_application != nullptr && m_application->m_loop.IsSet();
 }
 
 void HudText::DropTimingLines() {
@@ -216,6 +262,26 @@ Float3 HudText::LightDirection() const {
     return m_application->m_light != nullptr ? m_application->m_light->m_direction : m_application->m_lightDirection;
 }
 
+void HudText::AdvanceLightReading(float frameTime) {
+    if (m_lightTimer > kLightRefreshSeconds) {
+        const Float3 direction = LightDirection();
+        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
+                      static_cast<double>(direction.x), static_cast<double>(direction.y),
+                      static_cast<double>(direction.z));
+        m_lightTimer = 0.0f;
+    }
+    m_lightTimer += frameTime;
+}
+
+void HudText::AdvanceUnseen(float frameTime) {
+    if (!m_ready) {
+        return;
+    }
+    m_fpsCounter->Frame();
+    m_frameTimes.Frame(m_fpsCounter->m_clock());
+    AdvanceLightReading(frameTime);
+}
+
 bool HudText::Update(float frameTime, float demoTime) {
     if (!m_ready) {
         return false;
@@ -242,14 +308,7 @@ bool HudText::Update(float frameTime, float demoTime) {
         return false;
     }
 
-    if (m_lightTimer > kLightRefreshSeconds) {
-        const Float3 direction = LightDirection();
-        std::snprintf(m_lightText.data(), m_lightText.size(), "lightDir: :x:%2.2f y:%2.2f z:%2.2f",
-                      static_cast<double>(direction.x), static_cast<double>(direction.y),
-                      static_cast<double>(direction.z));
-        m_lightTimer = 0.0f;
-    }
-    m_lightTimer += frameTime;
+    AdvanceLightReading(frameTime);
     if (!UpdateLine(*m_lightLine, context, font, m_lightText.data(), 20, height - 3 * fontHeight, kLightColour)) {
         return false;
     }
@@ -266,7 +325,36 @@ bool HudText::Update(float frameTime, float demoTime) {
         // Only the extras failed: they go, and the five lines, all rewritten, keep showing.
         DropTimingLines();
     }
+    if (ShowsLoop() && !UpdateLine(*m_loopLine, context, font, LoopText(m_application->m_loop), 20, kLoopLineY,
+                                   kLoopColour)) {
+        ReleaseLines({&m_loopLine});
+    }
     return true;
+}
+
+void HudText::ShowErrorLines(std::span<const std::string> lines) {
+    if (!m_ready) {
+        return;
+    }
+    GraphicsDevice* graphics = m_application->m_graphics;
+    const std::size_t count = std::min(lines.size(), kHudErrorLines);
+    m_shownErrorLines = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string text = ShowableText(lines[i]);
+        const int y = kFirstErrorLineY + static_cast<int>(i) * kErrorLineStep;
+        if (i == m_errorLines.size()) {
+            auto line = std::make_unique<HudLine>();
+            if (!CreateLine(*line, graphics->m_device, graphics->m_context, *m_font, text, 20, y,
+                            kErrorColour, m_timeLine->m_screenWidth, m_timeLine->m_screenHeight)) {
+                line->Release();
+                return;
+            }
+            m_errorLines.push_back(std::move(line));
+        } else if (!UpdateLine(*m_errorLines[i], graphics->m_context, *m_font, text, 20, y, kErrorColour)) {
+            return;
+        }
+        m_shownErrorLines = i + 1;
+    }
 }
 
 bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection) {
@@ -274,10 +362,18 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         return false;
     }
     gpu::DeviceContext* context = m_application->m_graphics->m_context;
-    for (HudLine* line : {m_pauseLine.get(), m_titleLine.get(), m_fpsLine.get(), m_timeLine.get(), m_lightLine.get(),
-                          m_syncLine.get(), m_frameTimesLine.get()}) {
-        if (!m_showTimingLines && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
+    std::array<HudLine*, 8 + kHudErrorLines> lines{m_pauseLine.get(),     m_titleLine.get(), m_fpsLine.get(),
+                                                   m_timeLine.get(),      m_lightLine.get(), m_syncLine.get(),
+                                                   m_frameTimesLine.get(), ShowsLoop() ? m_loopLine.get() : nullptr};
+    for (std::size_t i = 0; i < m_shownErrorLines; ++i) {
+        lines[8 + i] = m_errorLines[i].get();
+    }
+    for (HudLine* line : lines) {
+        if (!m_showTimingLines && line != nullptr && (line == m_syncLine.get() || line == m_frameTimesLine.get())) {
             continue;
+        }
+        if (line == nullptr) {
+            continue; // the loop line, when there is no loop to show
         }
         line->Bind(context);
         Float4x4 worldCopy = world;
@@ -289,6 +385,16 @@ bool HudText::Draw(const Float4x4& world, const Float4x4& view, const Float4x4& 
         }
         m_fontShader->Draw(context, static_cast<std::uint32_t>(line->m_indexCount));
     }
+    if (m_timeline != nullptr && m_application->m_timelineShown) {
+        const AuthorLoop& loop = m_application->m_loop;
+        std::optional<double> loopStart;
+        std::optional<double> loopEnd;
+        if (loop.IsSet()) {
+            loopStart = MomentDemoTime(loop.StartFrame());
+            loopEnd = MomentDemoTime(loop.EndFrame());
+        }
+        m_timeline->Draw(context, m_application->m_avSync.m_demoTime, loopStart, loopEnd);
+    }
     return true;
 }
 
@@ -296,7 +402,13 @@ void HudText::Release() {
     m_ready = false;
     ReleaseLines({&m_lightLine, &m_fpsLine});
     m_fpsCounter.reset();
-    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine});
+    ReleaseLines({&m_titleLine, &m_pauseLine, &m_timeLine, &m_syncLine, &m_frameTimesLine, &m_loopLine});
+    m_timeline.reset();
+    for (std::unique_ptr<HudLine>& line : m_errorLines) {
+        line->Release();
+    }
+    m_errorLines.clear();
+    m_shownErrorLines = 0;
     if (m_font != nullptr) {
         m_font->Release();
         m_font.reset();

@@ -5,17 +5,20 @@
 #include "HUD/fps_counter.h"
 #include "HUD/frame_time_window.h"
 #include "HUD/hud_line.h"
+#include "HUD/timeline_bar.h"
 #include "platform/message_box.h"
 #include "scene/math.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class Application;
 
-// The debug overlay: seven lines of text over the finished scene. Five are every overlay's of the
+// The debug overlay: seven lines of text over the finished scene (and in demo-debug the loop and
+// the timeline). Five are every overlay's of the
 // demo (the frame rate, the scene's name, the light direction, the pause state and the demo time);
 // two are our own, under the frame rate (the music offset and the frame times, see m_syncLine). Exists only in builds with the
 // overlay switch on; the application creates it after the scenes and runs it every frame in its
@@ -38,12 +41,22 @@ public:
     // previous text. Timing lines that cannot be rewritten are dropped, the five stay.
     bool Update(float frameTime, float demoTime);
 
+    // What Update does besides writing the lines, for a frame that is run but not drawn: the frame
+    // is counted and the light line takes its reading when it is due, so that the next frame drawn
+    // shows what a run that drew every frame shows.
+    void AdvanceUnseen(float frameTime);
+
     // Draws the lines with the font shader and the bound blend and depth states. False when the
     // shader's constants cannot be written.
     bool Draw(const Float4x4& world, const Float4x4& view, const Float4x4& projection);
 
     // Releases the lines, the frame counter, the font and the font shader. Safe at any point.
     void Release();
+
+    // Shows `lines` (at most kHudErrorLines, each cut to a line's length) under the other lines, in
+    // red, until the next call; an empty list hides them. For live authoring's errors: a shader that
+    // does not compile or an asset that cannot be loaded. Allocates only when the lines change.
+    void ShowErrorLines(std::span<const std::string> lines);
 
     // Whether Create succeeded (and Release has not run since).
     bool IsReady() const { return m_ready; }
@@ -63,6 +76,14 @@ public:
     std::unique_ptr<HudLine> m_syncLine;
     std::unique_ptr<HudLine> m_frameTimesLine;
     bool m_showTimingLines = true;
+    // The error lines ShowErrorLines made (made on first need), and how many of them show.
+    std::vector<std::unique_ptr<HudLine>> m_errorLines;
+    std::size_t m_shownErrorLines = 0;
+    // demo-debug's own, for the author (builds with the debug keys): the loop, under the timing
+    // lines while one is set, and the timeline at the bottom of the screen. Dropped (null) when
+    // they cannot be made or rewritten.
+    std::unique_ptr<HudLine> m_loopLine;
+    std::unique_ptr<TimelineBar> m_timeline;
     FrameTimeWindow m_frameTimes;
     std::int32_t m_lastFps = -1;
 
@@ -78,6 +99,10 @@ private:
     std::string SceneTitle() const;
     Float3 LightDirection() const;
     bool UpdateTimingLines();
+    // The light line's text takes a new reading every half second of frame time.
+    void AdvanceLightReading(float frameTime);
+    // Whether the loop line has anything to show this frame.
+    bool ShowsLoop() const;
     void DropTimingLines();
 
     bool m_ready = false;
@@ -90,6 +115,9 @@ void ResetOverlayPassReports();
 // The music offset line's text for an offset in seconds (the demo clock less the music heard):
 // milliseconds with their sign and one decimal, "-" for no offset (not a number).
 std::string MusicOffsetText(double offsetSeconds);
+
+// The most error lines the overlay shows at once.
+inline constexpr std::size_t kHudErrorLines = 4;
 
 // The highest frame rate the overlay shows; faster rates show as this.
 inline constexpr std::int32_t kHudMaxShownFps = 99999;

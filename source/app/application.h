@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/author_loop.h"
 #include "audio/audio_visual_sync.h"
 #include "platform/message_box.h"
 #include "scene/math.h"
@@ -53,6 +54,11 @@ public:
     // before any object draws.
     void UpdatePass(float deltaTime, float demoTime);
     void DrawPass(float deltaTime, float demoTime);
+    // A frame that is run but not seen, on the way to a moment: the scene's updates, what its draws
+    // leave behind, and the fade schedule, exactly as Render runs them; nothing is drawn or
+    // presented (the sky's drawing within its update is left out too). With `countedByOverlay`
+    // (a frame of the run, not one run again to reach a moment) the overlay counts it as well.
+    void RunUpdatesOnly(float deltaTime, float demoTime, bool countedByOverlay = false);
     // The debug text overlay's pass of the frame, run after the scene is drawn and before the fade.
     bool DrawHudPass(float frameTime, float demoTime);
 
@@ -73,6 +79,13 @@ public:
     Scene* m_scene01 = nullptr;
     Scene* m_scene02 = nullptr;
     bool m_manualCamera = false;
+    // Set while RunUpdatesOnly runs the scene's updates: components that draw within their update
+    // leave the drawing out.
+    bool m_updatesOnly = false;
+    // demo-debug's loop, which the overlay shows, and whether the overlay shows its timeline (while
+    // the author moves the mouse or uses the keys of the moments; the picture is left clear otherwise).
+    AuthorLoop m_loop;
+    bool m_timelineShown = false;
     FadeOverlay* m_fadeOverlay = nullptr;
 };
 

@@ -1,7 +1,10 @@
 #include "app/demo_host.h"
 
 #include "app/application.h"
+#include "app/demo_moments.h"
 #include "app/demo_settings.h"
+#include "app/live_authoring.h"
+#include "app/live_content_files.h"
 #include "app/startup_timeline.h"
 #include "archive/archive.h"
 #include "platform/message_box.h"
@@ -13,6 +16,9 @@ namespace {
 
 constexpr const char16_t* kClassName = u"Engine";
 } // namespace
+
+DemoHost::DemoHost() = default;
+DemoHost::~DemoHost() = default;
 
 bool DemoHost::StartUp() {
     Mount();
@@ -53,20 +59,37 @@ bool DemoHost::StartUp() {
 
 bool DemoHost::CreateApplication() {
     m_keys = new KeyState();
+    if (Settings().debugKeys) {
+        LayContentFolderOverArchive();
+    }
     m_application = new Application();
     MarkStartupStep(StartupStep::Audio);
     m_application->m_avSync.LoadMusic(); // a demo without music still runs
     MarkStartupStep(StartupStep::Music);
     try {
-        return m_application->Initialise(Settings().width, Settings().height, m_window);
+        if (!m_application->Initialise(Settings().width, Settings().height, m_window)) {
+            return false;
+        }
+        if (Settings().debugKeys) {
+            // Taken before the first frame: every moment is reached from here.
+            m_moments = std::make_unique<DemoMoments>(*m_application);
+        }
     } catch (const std::exception& error) {
         // A damaged archive or a shader that does not compile: the demo cannot run.
         platform::ShowMessage(m_window, error.what(), "Error");
         return false;
     }
+    if (Settings().debugKeys) {
+        m_liveAuthoring = new LiveAuthoring(*m_application);
+        m_liveAuthoring->Start();
+    }
+    return true;
 }
 
 void DemoHost::Teardown() {
+    delete m_liveAuthoring;
+    m_liveAuthoring = nullptr;
+    m_moments.reset();
     if (m_application != nullptr) {
         m_application->Shutdown();
         delete m_application;

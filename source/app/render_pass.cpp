@@ -1,6 +1,7 @@
 // The render pass of one frame and the fade schedule of the demo's timeline.
 #include "app/render_pass.h"
 
+#include "HUD/hud_text.h"
 #include "app/application.h"
 #include "app/demo_settings.h"
 #include "render/fade_overlay.h"
@@ -41,6 +42,10 @@ void ResetFadeOutLatch() {
     g_fadeOutStarted = false;
 }
 
+void SetFadeOutLatch(bool started) {
+    g_fadeOutStarted = started;
+}
+
 void Application::UpdatePass(float deltaTime, float demoTime) {
     if (m_graphics != nullptr && m_graphics->m_context != nullptr) {
         m_graphics->m_context->OMSetDepthStencilState(nullptr, 0);
@@ -59,6 +64,25 @@ void Application::DrawPass(float deltaTime, float demoTime) {
     }
     for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
         object->DrawComponents(deltaTime, demoTime);
+    }
+}
+
+void Application::RunUpdatesOnly(float deltaTime, float demoTime, bool countedByOverlay) {
+    m_updatesOnly = true;
+    if (m_currentScene != nullptr) {
+        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+            object->UpdateComponents(deltaTime, demoTime);
+        }
+        for (const std::shared_ptr<GameObject>& object : m_currentScene->m_gameObjects) {
+            object->SkipDrawComponents(deltaTime, demoTime);
+        }
+    }
+    m_updatesOnly = false;
+    if (countedByOverlay && Settings().showHud && m_hudText != nullptr) {
+        m_hudText->AdvanceUnseen(deltaTime);
+    }
+    if (m_fadeOverlay != nullptr) {
+        AdvanceFades(*m_fadeOverlay, deltaTime, demoTime);
     }
 }
 

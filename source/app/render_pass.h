@@ -5,6 +5,9 @@
 bool FadeOutStarted();
 // Clears the latch. The demo never does; tests that run the timeline more than once do.
 void ResetFadeOutLatch();
+// Puts the latch as a run from the start leaves it at an earlier moment: demo-debug's seeks, which
+// bring back the whole state of that moment.
+void SetFadeOutLatch(bool started);
 
 // When the fades happen, in seconds of demo time.
 inline constexpr float kFadeInEnd = 6.0f;

@@ -52,6 +52,11 @@ std::string ReadArchiveFile(const std::string& path) {
     return contents;
 }
 
+bool MountFolderOverArchive(const std::string& folder, const char* mountPoint) {
+    // In front of the archive on the search path (not appended), so that its files win.
+    return PHYSFS_isInit() != 0 && PHYSFS_mount(folder.c_str(), mountPoint, 0) != 0;
+}
+
 void UnmountArchive() {
     // PhysicsFS crashes when asked to unmount before it was started (or after a failed start).
     if (PHYSFS_isInit() == 0) {

@@ -19,5 +19,10 @@ bool MountArchiveBytes(std::span<const std::byte> archive);
 // its size is unknown or it cannot be read completely.
 std::string ReadArchiveFile(const std::string& path);
 
+// Lays the folder `folder` (a path of the platform) over the archive at `mountPoint`: its files are
+// read in place of the archive's files of the same path, the archive's others stay. False when it
+// cannot be mounted (PhysicsFS not started, or no such folder).
+bool MountFolderOverArchive(const std::string& folder, const char* mountPoint);
+
 // Removes the archive from the search path and shuts PhysicsFS down.
 void UnmountArchive();

@@ -99,6 +99,23 @@ void AudioVisualSync::ResumeWhenHeard() {
     }
 }
 
+bool AudioVisualSync::ReplaceMusic(std::vector<char> data) {
+    const audio::StreamHandle stream = audio::CreateStreamFromMemory(std::as_bytes(std::span(data)));
+    if (stream == 0) {
+        return false;
+    }
+    if (m_stream != 0) {
+        audio::FreeStream(m_stream);
+    }
+    // The stream reads the buffer it was made from: both are kept together.
+    m_musicData = std::move(data);
+    m_stream = stream;
+    if (m_started) {
+        PlayFrom(m_demoTime);
+    }
+    return true;
+}
+
 void AudioVisualSync::PlayFrom(double seconds) {
     audio::SetPosition(m_stream, audio::SecondsToBytes(m_stream, seconds));
     if (!m_paused) {
@@ -122,6 +139,14 @@ void AudioVisualSync::Restart() {
     } else {
         m_lastTick = audio::SteadyClockNow();
     }
+}
+
+void AudioVisualSync::LoopMusic(double startSeconds, double endSeconds) {
+    audio::SetLoop(m_stream, audio::SecondsToBytes(m_stream, startSeconds), audio::SecondsToBytes(m_stream, endSeconds));
+}
+
+void AudioVisualSync::EndMusicLoop() {
+    audio::ClearLoop(m_stream);
 }
 
 void AudioVisualSync::TogglePause() {

@@ -30,10 +30,18 @@ public:
     // Reads the music from the archive into memory and creates its stream. Reports any failure in a
     // message box and returns false; the demo then runs without sound.
     bool LoadMusic();
+    // Plays `data` (a whole MP3 file) in place of the music, from where the music is now and as it
+    // was (running, paused or not started yet); the demo time is kept. False when it cannot be
+    // played: the music then stays as it was.
+    bool ReplaceMusic(std::vector<char> data);
     // Moves music and demo time to `seconds` and starts both unless paused.
     void PlayFrom(double seconds);
     // Sends music and demo time back to 0, keeping them running or paused as they were.
     void Restart();
+    // Plays the music from `startSeconds` to `endSeconds` over and over, wrapping exactly to the
+    // sample; the picture's wrap is the caller's. EndMusicLoop plays on to the end again.
+    void LoopMusic(double startSeconds, double endSeconds);
+    void EndMusicLoop();
     // Pauses or resumes clock and music together; nothing before the music has started.
     void TogglePause();
     // The per-frame clock advance: while running, the time since the last tick, truncated to whole

@@ -71,6 +71,16 @@ private:
     std::size_t m_count = 0;
 };
 
+// A section the stream plays over and over, in the stream's frames: from `end` it goes on at `start`.
+struct LoopRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+// A fill wraps at a loop's end at most this often; a loop shorter than a fill over this many times
+// (a few milliseconds) wraps late in that fill, never early.
+constexpr std::size_t kMostPiecesPerFill = 16;
+
 // One stream of the output. The main thread's calls only leave requests (state, a position to
 // seek to, converted samples to drop); the mixer carries them out at its next fill, decoding with
 // no lock held that those calls wait on, and reports back where the stream got to.
@@ -85,8 +95,11 @@ struct Entry {
         std::optional<std::uint64_t> seekTo;
         bool dropConverted = false;
         std::uint64_t requests = 0;
-        std::uint64_t start = 0;
-        std::uint64_t end = 0;
+        std::optional<LoopRange> loop;
+        // The stretches of the stream this fill played, in output order: more than one when it
+        // wrapped at the loop's end.
+        std::array<FillRecord, kMostPiecesPerFill> pieces{};
+        std::size_t pieceCount = 0;
         bool ended = false;
     } taken;
 
@@ -97,6 +110,7 @@ struct Entry {
     StreamState state = StreamState::Stopped;
     std::optional<std::uint64_t> seekTo;
     bool dropConverted = false;
+    std::optional<LoopRange> loop;
     // The frame handed out next, as the last fill left it.
     std::uint64_t position = 0;
     // Counts the main thread's changes, so that a fill that ran meanwhile does not undo one it never saw.
@@ -136,6 +150,47 @@ Entry* Find(Output& output, StreamHandle stream) {
     return found == output.streams.end() ? nullptr : found->second.get();
 }
 
+// Output frames of `music` up to the stream frame `end`: exact when the file has the output's rate.
+std::size_t OutputFramesUntil(const MusicStream& music, std::uint32_t outputRate, std::uint64_t end) {
+    const std::uint64_t position = music.PositionFrames();
+    if (position >= end) {
+        return 0;
+    }
+    const std::uint64_t frames = (end - position) * outputRate / music.SampleRate();
+    return static_cast<std::size_t>(std::max<std::uint64_t>(frames, 1));
+}
+
+// Mixes `frames` output frames of a playing stream into `mix`, going back to the loop's start
+// whenever its end is reached, and notes which stretches of the stream went where.
+void MixPlaying(MusicStream& music, Entry::Taken& taken, std::span<std::int32_t> mix, std::size_t frames,
+                std::uint64_t outputStart, std::uint32_t outputRate) {
+    std::size_t done = 0;
+    while (done < frames) {
+        const bool looping = taken.loop && taken.loop->start < taken.loop->end;
+        if (looping && music.PositionFrames() >= taken.loop->end) {
+            music.SetPosition(taken.loop->start);
+        }
+        std::size_t piece = frames - done;
+        // The last piece there is room for plays on to the end of the fill.
+        if (looping && taken.pieceCount + 1 < kMostPiecesPerFill) {
+            piece = std::min(piece, OutputFramesUntil(music, outputRate, taken.loop->end));
+        }
+        const std::uint64_t streamStart = music.PositionFrames();
+        music.MixInto(mix.subspan(done * kChannels), piece);
+        taken.pieces[taken.pieceCount++] = {outputStart + done, outputStart + done + piece, streamStart,
+                                            music.PositionFrames()};
+        done += piece;
+        if (music.GetState() != MusicStream::State::Playing) {
+            break;
+        }
+    }
+    if (taken.pieceCount == 0) {
+        const std::uint64_t at = music.PositionFrames();
+        taken.pieces[0] = {outputStart, outputStart + frames, at, at};
+        taken.pieceCount = 1;
+    }
+}
+
 // One fill of `frames` frames: every playing stream summed into `out`, saturating at the 16-bit
 // range. Called with `mixing` held.
 void Mix(Output& output, std::int16_t* out, std::size_t frames) {
@@ -149,6 +204,7 @@ void Mix(Output& output, std::int16_t* out, std::size_t frames) {
             taken.seekTo = std::exchange(entry->seekTo, std::nullopt);
             taken.dropConverted = std::exchange(entry->dropConverted, false);
             taken.requests = entry->requests;
+            taken.loop = entry->loop;
         }
     }
     if (output.decodeHook) {
@@ -164,14 +220,17 @@ void Mix(Output& output, std::int16_t* out, std::size_t frames) {
         if (taken.seekTo) {
             music.SetPosition(*taken.seekTo);
         }
-        taken.start = music.PositionFrames();
+        taken.pieceCount = 0;
         taken.ended = false;
         if (taken.state == StreamState::Playing) {
             music.Play();
-            music.MixInto(output.mix, frames);
+            MixPlaying(music, taken, std::span(output.mix), frames, outputStart, output.rate);
             taken.ended = music.GetState() == MusicStream::State::Stopped;
+        } else {
+            const std::uint64_t at = music.PositionFrames();
+            taken.pieces[0] = {outputStart, outputStart + frames, at, at};
+            taken.pieceCount = 1;
         }
-        taken.end = music.PositionFrames();
     }
     for (std::size_t i = 0; i < output.mix.size(); ++i) {
         out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(output.mix[i], -32768, 32767));
@@ -180,11 +239,13 @@ void Mix(Output& output, std::int16_t* out, std::size_t frames) {
     output.handedFrames = outputStart + frames;
     for (auto& [handle, entry] : output.streams) {
         const Entry::Taken& taken = entry->taken;
-        entry->position = taken.end;
+        entry->position = taken.pieces[taken.pieceCount - 1].streamEnd;
         if (taken.ended && entry->requests == taken.requests) {
             entry->state = StreamState::Stopped;
         }
-        entry->history.Add({outputStart, outputStart + frames, taken.start, taken.end});
+        for (std::size_t piece = 0; piece < taken.pieceCount; ++piece) {
+            entry->history.Add(taken.pieces[piece]);
+        }
     }
 }
 
@@ -330,6 +391,25 @@ bool SetPosition(StreamHandle stream, std::uint64_t bytePosition) {
                ++found.requests;
                return true;
            });
+}
+
+bool SetLoop(StreamHandle stream, std::uint64_t startByte, std::uint64_t endByte) {
+    return WithStream(stream, [&](Entry& found) {
+        const std::uint64_t start = startByte / kFrameBytes;
+        const std::uint64_t end = std::min(endByte / kFrameBytes, found.length);
+        if (startByte == kNoPosition || endByte == kNoPosition || start >= end) {
+            return false;
+        }
+        found.loop = LoopRange{start, end};
+        return true;
+    });
+}
+
+bool ClearLoop(StreamHandle stream) {
+    return WithStream(stream, [](Entry& found) {
+        found.loop.reset();
+        return true;
+    });
 }
 
 bool Play(StreamHandle stream) {

@@ -46,6 +46,13 @@ double BytesToSeconds(StreamHandle stream, std::uint64_t bytePosition);
 // decoding and the device never waits for a seek.
 bool SetPosition(StreamHandle stream, std::uint64_t bytePosition);
 
+// Makes the stream play the section [startByte, endByte) over and over: whenever it reaches the
+// end it goes on with the exact sample at the start, in the same fill, so the wrap is exact to the
+// sample (a stream already past the end goes back at its next fill). The end is cut to the length
+// of the music. False, changing nothing, for an empty section. ClearLoop plays on to the end again.
+bool SetLoop(StreamHandle stream, std::uint64_t startByte, std::uint64_t endByte);
+bool ClearLoop(StreamHandle stream);
+
 // Plays from the current position (resuming a paused stream). At the end of the music a stream stops
 // by itself; playing it again plays nothing until its position is set back.
 bool Play(StreamHandle stream);

@@ -63,3 +63,13 @@ bool MarsComponent::Draw(float, float demoTime) {
                                Translation({1.0f, 0.0f, 0.0f, 1.0f}) * RotY(transform->m_yaw + kMoonAngle) * world;
     return DrawLitModel(*m_app, m_app->m_plutoModel, moonWorld, view, eye);
 }
+
+void MarsComponent::RestoreMoment(const std::any& saved) {
+    if (const auto* offset = std::any_cast<float>(&saved)) {
+        m_yOffset = *offset;
+    }
+}
+
+void MarsComponent::SkipDraw(float, float demoTime) {
+    m_yOffset = PlanetRiseOffset(demoTime);
+}

@@ -32,6 +32,9 @@ public:
     // refused its parameters (for the moon: after the planet was drawn).
     bool Draw(float deltaTime, float demoTime) override;
     ComponentKind Kind() const override { return ComponentKind::Mars; }
+    std::any SaveMoment() const override { return m_yOffset; }
+    void RestoreMoment(const std::any& saved) override;
+    void SkipDraw(float deltaTime, float demoTime) override;
 
     // The tracking view of the main scene after 44 s (the ships' one).
     Float4x4 GetTrackingView() const;

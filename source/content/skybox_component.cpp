@@ -37,7 +37,9 @@ void SkyboxComponent::Update(float deltaTime, float demoTime) {
         return;
     }
     GraphicsDevice* graphics = m_app->m_graphics;
-    gpu::DeviceContext* context = graphics != nullptr ? graphics->m_context : nullptr;
+    // A frame run through its updates only draws nothing, the sky included.
+    const bool drawing = !m_app->m_updatesOnly;
+    gpu::DeviceContext* context = graphics != nullptr && drawing ? graphics->m_context : nullptr;
     if (context != nullptr) {
         // Said once per process: the sky is the first object of both scenes, so a modal box every
         // frame would stop the demo.
@@ -76,7 +78,7 @@ void SkyboxComponent::Update(float deltaTime, float demoTime) {
     }
     m_lastSkyView = skyView;
     const Float4x4 projection = graphics != nullptr ? graphics->m_projectionMatrix : Identity();
-    if (m_app->m_skyboxRenderer != nullptr) {
+    if (m_app->m_skyboxRenderer != nullptr && drawing) {
         m_app->m_skyboxRenderer->Draw(skyView, projection);
     }
 
@@ -91,5 +93,25 @@ void SkyboxComponent::Update(float deltaTime, float demoTime) {
 
     if (context != nullptr) {
         context->OMSetDepthStencilState(nullptr, 0);
+    }
+}
+
+namespace {
+
+struct SkyMoment {
+    float trackBlend;
+    Float4x4 lastSkyView;
+};
+
+} // namespace
+
+std::any SkyboxComponent::SaveMoment() const {
+    return SkyMoment{m_trackBlend, m_lastSkyView};
+}
+
+void SkyboxComponent::RestoreMoment(const std::any& saved) {
+    if (const auto* moment = std::any_cast<SkyMoment>(&saved)) {
+        m_trackBlend = moment->trackBlend;
+        m_lastSkyView = moment->lastSkyView;
     }
 }

@@ -25,6 +25,8 @@ public:
     // The sky is drawn by Update; nothing to do here.
     bool Draw(float deltaTime, float demoTime) override;
     ComponentKind Kind() const override { return ComponentKind::Skybox; }
+    std::any SaveMoment() const override;
+    void RestoreMoment(const std::any& saved) override;
 
     // The sky's view while it follows the tracked ship: advances m_trackBlend by `deltaTime` and
     // looks from (0, 0, -3) towards a point that moves linearly from straight ahead at the ship's

@@ -112,3 +112,26 @@ bool SpaceshipComponent::Draw(float, float demoTime) {
     }
     return DrawLitModel(*m_app, m_app->m_spaceshipModel, world, view, ActiveCameraPosition(*m_app));
 }
+
+namespace {
+
+// How far along its path a ship is and where it looks; its transform is saved with its own object.
+struct FlightMoment {
+    float t;
+    Float3 position;
+    Float3 lookAt;
+};
+
+} // namespace
+
+std::any SpaceshipComponent::SaveMoment() const {
+    return FlightMoment{m_t, m_position, m_lookAt};
+}
+
+void SpaceshipComponent::RestoreMoment(const std::any& saved) {
+    if (const auto* moment = std::any_cast<FlightMoment>(&saved)) {
+        m_t = moment->t;
+        m_position = moment->position;
+        m_lookAt = moment->lookAt;
+    }
+}

@@ -34,6 +34,8 @@ public:
     // refused its parameters).
     bool Draw(float deltaTime, float demoTime) override;
     ComponentKind Kind() const override { return ComponentKind::Spaceship; }
+    std::any SaveMoment() const override;
+    void RestoreMoment(const std::any& saved) override;
 
     // The view of the main scene after 44 s: swings from straight ahead onto "Spaceship 02".
     Float4x4 GetTrackingView() const;

@@ -33,6 +33,10 @@ Result CompileShader(std::string_view source, const char* sourceName, const char
                      Blob** code, Blob** errors, std::uint32_t flags = 0,
                      ShaderIncludes includes = ShaderIncludes::Standard);
 
+// Embedded shader text with entry point "main" and no #include: its byte code, or null when it does
+// not compile (for what draws nothing rather than say why: the overlays).
+Blob* CompileEmbeddedOrNull(std::string_view source, const char* profile);
+
 // The same for a file on disk; messages name the file. A missing file is an error with its text.
 Result CompileShaderFromFile(const std::string& path, const char* entryPoint, const char* profile, Blob** code,
                              Blob** errors, std::uint32_t flags = 0,

@@ -5,46 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-const char* const kFadeVertexShaderText = R"(
-struct VertexInput
-{
-    float3 position : POSITION;
-    float2 texCoord : TEXCOORD0;
-};
-
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 texCoord : TEXCOORD0;
-};
-
-PixelInput main(VertexInput input)
-{
-    PixelInput output;
-    output.position = float4(input.position, 1.0f);
-    output.texCoord = input.texCoord;
-    return output;
-}
-)";
-
-const char* const kFadePixelShaderText = R"(
-cbuffer ConstantBuffer : register(b0)
-{
-    float alpha;
-    float3 padding;
-};
-
-struct PixelInput
-{
-    float4 position : SV_POSITION;
-    float2 texCoord : TEXCOORD0;
-};
-
-float4 main(PixelInput input) : SV_Target
-{
-    return float4(0.0f, 0.0f, 0.0f, alpha);
-}
-)";
+const std::array<gpu::InputElementDesc, 2> kFadeInputElements = {{
+    {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
+    {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, 12, gpu::InputClassification::PerVertex, 0},
+}};
 
 namespace {
 
@@ -62,16 +26,6 @@ constexpr QuadVertex kQuad[4] = {
     {1.0f, 1.0f, 0.0f, 1.0f, 0.0f},
 };
 static_assert(sizeof(kQuad) == 80);
-
-gpu::Blob* CompileOrNull(const char* text, const char* profile) {
-    gpu::Blob* code = nullptr;
-    // The overlay shows no compile errors anywhere.
-    if (gpu::Failed(gpu::CompileShader(std::string_view(text), nullptr, "main", profile, &code, nullptr, 0,
-                                       gpu::ShaderIncludes::None))) {
-        return nullptr;
-    }
-    return code;
-}
 
 } // namespace
 
@@ -114,7 +68,7 @@ bool FadeOverlay::Create(gpu::Device* device) {
         return false;
     }
 
-    gpu::Blob* vertexCode = CompileOrNull(kFadeVertexShaderText, "vs_4_0");
+    gpu::Blob* vertexCode = gpu::CompileEmbeddedOrNull(kFadeVertexShaderText, "vs_4_0");
     if (vertexCode == nullptr) {
         return false;
     }
@@ -122,20 +76,16 @@ bool FadeOverlay::Create(gpu::Device* device) {
     gpu::Result result =
         device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), &m_vertexShader);
     if (gpu::Succeeded(result)) {
-        const gpu::InputElementDesc elements[] = {
-            {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
-            {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, 12, gpu::InputClassification::PerVertex, 0},
-        };
         gpu::SafeRelease(m_inputLayout);
-        result = device->CreateInputLayout(elements, 2, vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
-                                           &m_inputLayout);
+        result = device->CreateInputLayout(kFadeInputElements.data(), 2, vertexCode->GetBufferPointer(),
+                                           vertexCode->GetBufferSize(), &m_inputLayout);
     }
     vertexCode->Release();
     if (gpu::Failed(result)) {
         return false;
     }
 
-    gpu::Blob* pixelCode = CompileOrNull(kFadePixelShaderText, "ps_4_0");
+    gpu::Blob* pixelCode = gpu::CompileEmbeddedOrNull(kFadePixelShaderText, "ps_4_0");
     if (pixelCode == nullptr) {
         return false;
     }

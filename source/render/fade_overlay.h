@@ -2,6 +2,9 @@
 
 #include "gpu/device.h"
 
+#include <array>
+#include <string_view>
+
 // A full-screen black quad drawn over the finished frame with a variable opacity: the fade in
 // from black at the start and the fade out to black at the end. The render pass owns the schedule
 // and starts fades by writing m_alpha, m_targetAlpha, m_fadeSpeed and m_active directly.
@@ -34,5 +37,7 @@ public:
 };
 
 // The overlay's shader texts (entry point "main"; profiles vs_4_0 and ps_4_0).
-extern const char* const kFadeVertexShaderText;
-extern const char* const kFadePixelShaderText;
+// The input layout the vertex shader is created with.
+extern const std::array<gpu::InputElementDesc, 2> kFadeInputElements;
+extern const std::string_view kFadeVertexShaderText;
+extern const std::string_view kFadePixelShaderText;

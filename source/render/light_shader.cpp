@@ -7,103 +7,12 @@
 #include <limits>
 #include <stdexcept>
 
-const char* const kLightVertexShaderText = R"(
-cbuffer MatrixBuffer : register(b0)
-{
-    matrix worldMatrix;
-    matrix viewMatrix;
-    matrix projectionMatrix;
-};
-
-cbuffer CameraBuffer : register(b1)
-{
-    float3 cameraPosition;
-    float padding;
-};
-
-struct VertexInputType
-{
-    float4 position : POSITION;
-    float2 tex : TEXCOORD0;
-    float3 normal : NORMAL;
-};
-
-struct PixelInputType
-{
-    float4 position : SV_POSITION;
-    float2 tex : TEXCOORD0;
-    float3 normal : NORMAL;
-    float3 viewDirection : TEXCOORD1;
-};
-
-PixelInputType LightVertexShader(VertexInputType input)
-{
-    PixelInputType output;
-
-    // The buffer holds three components; the fourth makes the position a point.
-    input.position.w = 1.0f;
-
-    output.position = mul(input.position, worldMatrix);
-    output.position = mul(output.position, viewMatrix);
-    output.position = mul(output.position, projectionMatrix);
-
-    output.tex = input.tex;
-
-    // Normals turn with the model (the world matrices used carry no shear).
-    output.normal = normalize(mul(input.normal, (float3x3)worldMatrix));
-
-    float4 worldPosition = mul(input.position, worldMatrix);
-    output.viewDirection = normalize(cameraPosition.xyz - worldPosition.xyz);
-
-    return output;
-}
-)";
-
-const char* const kLightPixelShaderText = R"(
-Texture2D shaderTexture : register(t0);
-SamplerState SampleType : register(s0);
-
-cbuffer LightBuffer : register(b0)
-{
-    float4 ambientColor;
-    float4 diffuseColor;
-    float3 lightDirection;
-    float specularPower;
-    float4 specularColor;
-};
-
-struct PixelInputType
-{
-    float4 position : SV_POSITION;
-    float2 tex : TEXCOORD0;
-    float3 normal : NORMAL;
-    float3 viewDirection : TEXCOORD1;
-};
-
-float4 LightPixelShader(PixelInputType input) : SV_TARGET
-{
-    float4 textureColor = shaderTexture.Sample(SampleType, input.tex);
-
-    float4 color = ambientColor;
-    float4 specular = float4(0.0f, 0.0f, 0.0f, 0.0f);
-
-    // The light is given as the direction it travels in; shading needs the way back to it.
-    float3 lightDir = normalize(-lightDirection);
-    float lightIntensity = saturate(dot(input.normal, lightDir));
-
-    if (lightIntensity > 0.0f)
-    {
-        color = saturate(color + diffuseColor * lightIntensity);
-
-        float3 reflection = normalize(2.0f * lightIntensity * input.normal - lightDir);
-        float specularIntensity = pow(saturate(dot(reflection, input.viewDirection)), specularPower);
-        specular = specularColor * specularIntensity;
-    }
-
-    color = color * textureColor;
-    return saturate(color + specular);
-}
-)";
+// The layout of the model vertex: position, texture coordinate, normal, packed one after the other.
+const std::array<gpu::InputElementDesc, 3> kLightInputElements = {{
+    {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
+    {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
+    {"NORMAL", 0, gpu::Format::R32G32B32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
+}};
 
 namespace {
 
@@ -169,14 +78,7 @@ bool LightShader::Create(gpu::Device* device, std::string_view vertexShaderText,
         throw std::runtime_error("Failed to create vertex shader");
     }
 
-    // The layout of the model vertex: position, texture coordinate, normal, packed one after the
-    // other.
-    const gpu::InputElementDesc elements[] = {
-        {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
-        {"TEXCOORD", 0, gpu::Format::R32G32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-        {"NORMAL", 0, gpu::Format::R32G32B32_Float, 0, gpu::kAppendAligned, gpu::InputClassification::PerVertex, 0},
-    };
-    if (gpu::Failed(device->CreateInputLayout(elements, 3, vertexCode->GetBufferPointer(),
+    if (gpu::Failed(device->CreateInputLayout(kLightInputElements.data(), 3, vertexCode->GetBufferPointer(),
                                               vertexCode->GetBufferSize(), &m_inputLayout))) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "gpu/device.h"
 #include "scene/math.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -60,5 +61,7 @@ public:
 
 // The shader texts (entry points "LightVertexShader" and "LightPixelShader", profiles vs_5_0 and
 // ps_5_0).
-extern const char* const kLightVertexShaderText;
-extern const char* const kLightPixelShaderText;
+// The input layout the vertex shader is created with.
+extern const std::array<gpu::InputElementDesc, 3> kLightInputElements;
+extern const std::string_view kLightVertexShaderText;
+extern const std::string_view kLightPixelShaderText;

@@ -7,55 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
-const char* const kSkyboxVertexShaderText = R"(
-cbuffer ConstantBuffer : register(b0)
-{
-    matrix View;
-    matrix Projection;
-};
-
-struct VS_INPUT
-{
-    float3 Position : POSITION;
-};
-
-struct VS_OUTPUT
-{
-    float4 Position : SV_POSITION;
-    float3 TexCoord : TEXCOORD0;
-};
-
-VS_OUTPUT main(VS_INPUT input)
-{
-    VS_OUTPUT output;
-
-    // Only the camera's turn applies: with its translation row (_41, _42, _43) at 0 the cube stays
-    // centred on the eye wherever the camera is. The matrix is built from rows, which every HLSL
-    // compiler gets right (Wine's loses single-element writes to a matrix).
-    matrix viewRotationOnly = matrix(View[0], View[1], View[2], float4(0.0f, 0.0f, 0.0f, View[3].w));
-
-    output.Position = mul(mul(float4(input.Position, 1.0f), viewRotationOnly), Projection);
-    // The corner's own position is the direction to look up in the cube map.
-    output.TexCoord = input.Position;
-    return output;
-}
-)";
-
-const char* const kSkyboxPixelShaderText = R"(
-TextureCube SkyboxTexture : register(t0);
-SamplerState SkyboxSampler : register(s0);
-
-struct PS_INPUT
-{
-    float4 Position : SV_POSITION;
-    float3 TexCoord : TEXCOORD0;
-};
-
-float4 main(PS_INPUT input) : SV_Target
-{
-    return SkyboxTexture.Sample(SkyboxSampler, input.TexCoord);
-}
-)";
+const std::array<gpu::InputElementDesc, 1> kSkyboxInputElements = {{
+    {"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0, gpu::InputClassification::PerVertex, 0},
+}};
 
 namespace {
 
@@ -139,10 +93,9 @@ void SkyboxRenderer::CreateShaders(std::string_view vertexShaderText, std::strin
                                                  &m_vertexShader))) {
         throw std::runtime_error("Failed to create vertex shader");
     }
-    const gpu::InputElementDesc position{"POSITION", 0, gpu::Format::R32G32B32_Float, 0, 0,
-                                         gpu::InputClassification::PerVertex, 0};
-    if (gpu::Failed(m_device->CreateInputLayout(&position, 1, vertexCode->GetBufferPointer(),
-                                                vertexCode->GetBufferSize(), &m_inputLayout))) {
+    if (gpu::Failed(m_device->CreateInputLayout(kSkyboxInputElements.data(), 1,
+                                                vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
+                                                &m_inputLayout))) {
         throw std::runtime_error("Failed to create input layout");
     }
 

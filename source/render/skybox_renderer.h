@@ -4,6 +4,7 @@
 #include "gpu/device.h"
 #include "scene/math.h"
 
+#include <array>
 #include <string_view>
 
 // Draws the star-field background: a cube of half-size 1 around the camera, sampled from a cube
@@ -62,5 +63,7 @@ private:
 inline constexpr const char16_t* kSkyboxCubeMapPath = u"dat/skybox03.dds";
 
 // The shader texts (entry point "main"; profiles vs_5_0 and ps_5_0).
-extern const char* const kSkyboxVertexShaderText;
-extern const char* const kSkyboxPixelShaderText;
+// The input layout the vertex shader is created with: the corner's position.
+extern const std::array<gpu::InputElementDesc, 1> kSkyboxInputElements;
+extern const std::string_view kSkyboxVertexShaderText;
+extern const std::string_view kSkyboxPixelShaderText;

@@ -50,3 +50,9 @@ void CameraComponent::UpdateViewMatrix() {
     const Float4 target = eye + forward;
     m_view = LookToLH(eye, target - eye, up);
 }
+
+void CameraComponent::RestoreMoment(const std::any& saved) {
+    if (const auto* view = std::any_cast<Float4x4>(&saved)) {
+        m_view = *view;
+    }
+}

@@ -16,6 +16,8 @@ public:
     // yaw to -4.5 degrees per second of demo time until 44 s.
     void Update(float deltaTime, float demoTime) override;
     ComponentKind Kind() const override { return ComponentKind::Camera; }
+    std::any SaveMoment() const override { return m_view; }
+    void RestoreMoment(const std::any& saved) override;
 
     // Recomputes m_view from the current scene's default camera position and active camera
     // rotation, and stores the eye in the Application's camera position. When a camera slot or its

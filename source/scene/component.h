@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+
 // The component classes the scene graph itself must tell apart: the object pass draws only the
 // planet and the spaceships, and the log's object table names each component's class. The
 // classes live in different parts of the program, so each one states its kind instead of the
@@ -27,6 +29,12 @@ public:
     // that kind; every other component is Unknown.
     virtual ComponentKind Kind() const { return ComponentKind::Unknown; }
 
+    // What the frames change in this component, to bring it back to an earlier moment: going back
+    // means running the frames from the start again, from what was saved there. Empty (and
+    // nothing restored) for a component that no frame changes.
+    virtual std::any SaveMoment() const { return {}; }
+    virtual void RestoreMoment(const std::any& saved) { (void)saved; }
+
 protected:
     Component() = default;
     Component(const Component&) = default;
@@ -38,4 +46,9 @@ class DrawComponent : public Component {
 public:
     // True when the component drew successfully.
     virtual bool Draw(float deltaTime, float demoTime) = 0;
+    // For a frame run through its updates only: what Draw leaves behind, without drawing.
+    virtual void SkipDraw(float deltaTime, float demoTime) {
+        (void)deltaTime;
+        (void)demoTime;
+    }
 };

@@ -17,14 +17,31 @@ void GameObject::UpdateComponents(float deltaTime, float demoTime) {
     }
 }
 
+namespace {
+
+// The components the object pass draws: the planet and the spaceships.
+DrawComponent* DrawnInObjectPass(const std::shared_ptr<Component>& component) {
+    const ComponentKind kind = component->Kind();
+    if (kind != ComponentKind::Mars && kind != ComponentKind::Spaceship) {
+        return nullptr;
+    }
+    return dynamic_cast<DrawComponent*>(component.get());
+}
+
+} // namespace
+
 void GameObject::DrawComponents(float deltaTime, float demoTime) {
     for (const std::shared_ptr<Component>& component : m_components) {
-        const ComponentKind kind = component->Kind();
-        if (kind != ComponentKind::Mars && kind != ComponentKind::Spaceship) {
-            continue;
-        }
-        if (auto* drawable = dynamic_cast<DrawComponent*>(component.get())) {
+        if (DrawComponent* drawable = DrawnInObjectPass(component)) {
             drawable->Draw(deltaTime, demoTime);
+        }
+    }
+}
+
+void GameObject::SkipDrawComponents(float deltaTime, float demoTime) {
+    for (const std::shared_ptr<Component>& component : m_components) {
+        if (DrawComponent* drawable = DrawnInObjectPass(component)) {
+            drawable->SkipDraw(deltaTime, demoTime);
         }
     }
 }

@@ -33,6 +33,8 @@ public:
     // Draw on the planet and spaceship components, first to last; results are ignored. The sky box
     // draws during its update and nothing else draws in this pass.
     void DrawComponents(float deltaTime, float demoTime);
+    // What DrawComponents leaves behind besides the picture, for a frame that is not drawn.
+    void SkipDrawComponents(float deltaTime, float demoTime);
     // Releases every component (shutdown; breaks the cycles of components that keep their object).
     void ClearComponents();
 

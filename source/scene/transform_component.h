@@ -14,6 +14,8 @@ public:
     // Nothing to do each frame: the transform is moved by other components.
     void Update(float deltaTime, float demoTime) override;
     ComponentKind Kind() const override { return ComponentKind::Transform; }
+    std::any SaveMoment() const override;
+    void RestoreMoment(const std::any& saved) override;
 
     // Turn about the vertical axis in radians (the camera's animated turn, the planet's heading).
     float m_yaw = 0.0f;

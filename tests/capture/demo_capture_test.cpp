@@ -1,8 +1,8 @@
 // The real demo, captured: its clock steps exactly, its music comes out sample for sample, and the
 // program makes playable videos and survives Ctrl-C.
-#include "audio/mp3_decoder.h"
 #include "capture_run.h"
 #include "child_process.h"
+#include "decoded_music.h"
 #include "frame_timing.h"
 #include "headless_demo.h"
 #include "image_png.h"
@@ -27,27 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using capture::CaptureOutcome;
 using capture_test::BuildDirectory;
+using capture_test::DecodedMusic;
+using capture_test::Slice;
 using capture_test::SourceDirectory;
 using testing_support::ScopedWorkingDirectory;
-
-// The music as the decoder gives it, from the file the archive was packed from.
-std::vector<std::int16_t> DecodedMusic() {
-    std::ifstream in(BuildDirectory() / "dat" / "vertical-cosmos_34.mp3", std::ios::binary);
-    const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto decoder = audio::Mp3Decoder::Open(std::as_bytes(std::span(file.data(), file.size())));
-    if (!decoder) {
-        return {};
-    }
-    EXPECT_EQ(decoder->SampleRate(), capture::HeadlessDemo::kSampleRate);
-    std::vector<std::int16_t> samples(2 * decoder->LengthFrames());
-    samples.resize(2 * decoder->Read(samples.data(), decoder->LengthFrames()));
-    return samples;
-}
-
-std::vector<std::int16_t> Slice(const std::vector<std::int16_t>& samples, std::int64_t first,
-                                std::int64_t end) {
-    return {samples.begin() + 2 * first, samples.begin() + 2 * end};
-}
 
 // Frames we do not look at are not read back.
 class CountingSink final : public capture::FrameSink {

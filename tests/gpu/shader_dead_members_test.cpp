@@ -79,7 +79,10 @@ TEST(ShaderDeadMembers, UnreadMembersOfGlslangsConstantBuffersGoAndTheRestKeepTh
         std::uint32_t newConstants;
     };
     const Case cases[] = {
-        {"the fade overlay: padding after the opacity", kFadePixelShaderText, {{{"alpha", 0}}}, 0},
+        {"the fade overlay: padding after the opacity",
+         std::string(kFadePixelShaderText),
+         {{{"alpha", 0}}},
+         0},
         {"a later member read past an unread one",
          "cbuffer Tint : register(b0) { float4 base; float3 unused; float scale; float2 shift; };\n"
          "float4 main() : SV_Target { return base * scale + float4(shift, 0.0f, 0.0f); }\n",
@@ -108,7 +111,7 @@ TEST(ShaderDeadMembers, UnreadMembersOfGlslangsConstantBuffersGoAndTheRestKeepTh
 }
 
 TEST(ShaderDeadMembers, FadeShaderPassesTheWebTranslationOnlyWithoutItsPadding) {
-    const Words input = CompilePixelShader(kFadePixelShaderText);
+    const Words input = CompilePixelShader(std::string(kFadePixelShaderText));
     for (const bool removed : {false, true}) {
         SCOPED_TRACE(removed ? "members removed" : "as glslang wrote it");
         gpu::bytecode::Shader shader;
@@ -278,12 +281,12 @@ TEST(ShaderDeadMembers, HandWrittenBlocksLoseWhatNoVariableOrChainReads) {
 }
 
 TEST(ShaderDeadMembers, WhatIsNotAModuleComesBackAsItIs) {
-    ASSERT_NE(gpu::RemoveUnreadBlockMembers(CompilePixelShader(kFadePixelShaderText)),
-              CompilePixelShader(kFadePixelShaderText));
+    ASSERT_NE(gpu::RemoveUnreadBlockMembers(CompilePixelShader(std::string(kFadePixelShaderText))),
+              CompilePixelShader(std::string(kFadePixelShaderText)));
     // The fade shader, which would lose its padding, with its last instruction (OpFunctionEnd)
     // claiming more words than there are, or none.
     const auto withLastWord = [](std::uint32_t last) {
-        Words words = CompilePixelShader(kFadePixelShaderText);
+        Words words = CompilePixelShader(std::string(kFadePixelShaderText));
         words.back() = last;
         return words;
     };

@@ -152,6 +152,54 @@ TEST_F(WindowTest, KeysReachTheProcedureWithVirtualKeyCodesExceptSystemKeys) {
     }
 }
 
+TEST_F(WindowTest, ThePrimaryButtonAndTheLatestMoveReachTheProcedureInWindowCoordinates) {
+    m_window = platform::CreateDemoWindow(u"Engine", u"Engine", 0, 0, 64, 64, m_module);
+    ASSERT_NE(m_window, nullptr);
+    Drain();
+    const auto push = [](Uint32 type, int x, int y, Uint8 button) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            event.motion.x = x;
+            event.motion.y = y;
+        } else {
+            event.button.x = x;
+            event.button.y = y;
+            event.button.button = button;
+            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    };
+    struct Expected {
+        platform::MessageKind kind;
+        int x;
+        int y;
+    };
+    push(SDL_MOUSEBUTTONDOWN, 10, 20, SDL_BUTTON_LEFT);
+    // Three moves waiting: only the latest is delivered.
+    push(SDL_MOUSEMOTION, 11, 21, 0);
+    push(SDL_MOUSEMOTION, 12, 22, 0);
+    push(SDL_MOUSEMOTION, -5, 70, 0);
+    push(SDL_MOUSEBUTTONUP, 30, 40, SDL_BUTTON_LEFT);
+    // Other buttons are not the pointer's.
+    push(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_BUTTON_RIGHT);
+    g_received.clear();
+    platform::Message message;
+    while (platform::PeekAndDispatchMessage(message)) {
+    }
+    const Expected expected[] = {
+        {platform::MessageKind::PointerDown, 10, 20},
+        {platform::MessageKind::PointerMove, -5, 70},
+        {platform::MessageKind::PointerUp, 30, 40},
+    };
+    ASSERT_EQ(g_received.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(g_received[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(g_received[i].x, expected[i].x) << i;
+        EXPECT_EQ(g_received[i].y, expected[i].y) << i;
+    }
+}
+
 TEST_F(WindowTest, OneMessagePerPeekAndNothingWaitingLeavesTheRecord) {
     m_window = platform::CreateDemoWindow(u"Engine", u"Engine", 0, 0, 32, 32, m_module);
     ASSERT_NE(m_window, nullptr);

@@ -324,11 +324,11 @@ TEST_F(LightShaderTest, CompileErrorsThrowWithTheCompilersTextOnTheDebugOutput) 
     };
     const Case cases[] = {
         {"vertex shader", WithReplaced(kLightVertexShaderText, "normalize(mul", "normalise(mul"),
-         kLightPixelShaderText, "Failed to compile vertex shader", "LightVS(", false},
+         std::string(kLightPixelShaderText), "Failed to compile vertex shader", "LightVS(", false},
         {"vertex entry point missing",
          WithReplaced(kLightVertexShaderText, "PixelInputType LightVertexShader(", "PixelInputType Main("),
-         kLightPixelShaderText, "Failed to compile vertex shader", "LightVS", false},
-        {"pixel shader", kLightVertexShaderText,
+         std::string(kLightPixelShaderText), "Failed to compile vertex shader", "LightVS", false},
+        {"pixel shader", std::string(kLightVertexShaderText),
          WithReplaced(kLightPixelShaderText, "saturate(color + specular)", "saturate(colour + specular)"),
          "Failed to compile pixel shader", "LightPS(", true},
     };
@@ -380,7 +380,8 @@ TEST_F(LightShaderTest, CreationFailuresThrowOrReturnFalse) {
         std::string thrown;
         bool result = false;
         try {
-            result = shader.Create(device, kLightVertexShaderText, kLightPixelShaderText);
+            result = shader.Create(device, std::string(kLightVertexShaderText),
+                                   std::string(kLightPixelShaderText));
         } catch (const std::runtime_error& error) {
             thrown = error.what();
         }

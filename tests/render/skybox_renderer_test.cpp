@@ -317,20 +317,21 @@ TEST_F(SkyboxRendererTest, ShaderFailuresThrowTheirStepsText) {
         const char* message;
         const char* debugOutput; // expected in the debug output, or null
     };
-    const std::string brokenVertex = WithReplaced(kSkyboxVertexShaderText, "matrix viewRotationOnly", "matrix viewRotation");
+    const std::string brokenVertex =
+        WithReplaced(kSkyboxVertexShaderText, "matrix viewRotationOnly", "matrix viewRotation");
     const std::string brokenPixel =
         WithReplaced(kSkyboxPixelShaderText, "SkyboxTexture.Sample(", "SkyboxTexture.Sampel(");
     const Case cases[] = {
-        {"vertex compile", brokenVertex, kSkyboxPixelShaderText, Creation::Buffer, "Failed to compile vertex shader",
-         "SkyboxVS("},
-        {"vertex creation", kSkyboxVertexShaderText, kSkyboxPixelShaderText, Creation::VertexShader,
-         "Failed to create vertex shader", nullptr},
-        {"input layout", kSkyboxVertexShaderText, kSkyboxPixelShaderText, Creation::InputLayout,
-         "Failed to create input layout", nullptr},
-        {"pixel compile", kSkyboxVertexShaderText, brokenPixel, Creation::Buffer, "Failed to compile pixel shader",
-         "SkyboxPS("},
-        {"pixel creation", kSkyboxVertexShaderText, kSkyboxPixelShaderText, Creation::PixelShader,
-         "Failed to create pixel shader", nullptr},
+        {"vertex compile", brokenVertex, std::string(kSkyboxPixelShaderText), Creation::Buffer,
+         "Failed to compile vertex shader", "SkyboxVS("},
+        {"vertex creation", std::string(kSkyboxVertexShaderText), std::string(kSkyboxPixelShaderText),
+         Creation::VertexShader, "Failed to create vertex shader", nullptr},
+        {"input layout", std::string(kSkyboxVertexShaderText), std::string(kSkyboxPixelShaderText),
+         Creation::InputLayout, "Failed to create input layout", nullptr},
+        {"pixel compile", std::string(kSkyboxVertexShaderText), brokenPixel, Creation::Buffer,
+         "Failed to compile pixel shader", "SkyboxPS("},
+        {"pixel creation", std::string(kSkyboxVertexShaderText), std::string(kSkyboxPixelShaderText),
+         Creation::PixelShader, "Failed to create pixel shader", nullptr},
     };
     for (const Case& c : cases) {
         // Buffers are refused only past the two the renderer makes: that row refuses nothing.

@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { engine, openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { startDemo, recordFrames, framesBetween, pause } = require('./demo_clock.js');
 
 const size = { width: 640, height: 480 };
@@ -15,12 +15,13 @@ function median(values) {
 }
 
 async function demoRuns(page, seconds) {
-    await page.waitForFunction((at) => Module._demo_web_demo_time() >= at, { timeout: 0, polling: 50 }, seconds);
+    await waitForPage(page, (at) => Module._demo_web_demo_time() >= at,
+                      { what: `${seconds} s of demo time`, timeout: 90000, polling: 50 }, seconds);
 }
 
 async function escapeEnds(page) {
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+    await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
     assert.equal(await page.evaluate(() => document.getElementById('ended-text').textContent), 'The demo has ended.');
 }
 
@@ -76,7 +77,8 @@ for (const answer of fullscreenAnswers) {
             // Without the lock the browser keeps the first Escape to leave full screen (the viewer's
             // guide says so); the demo plays on in the page until the next.
             await page.keyboard.press('Escape');
-            await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 10000 });
+            await waitForPage(page, () => document.fullscreenElement === null,
+                              { what: 'the page to leave full screen', timeout: 10000 });
             const left = await page.evaluate(() => Module._demo_web_demo_time());
             await demoRuns(page, left + 0.5);
             assert.equal(await page.evaluate(() => document.getElementById('ended').hidden), true);

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { psnr, keepFramesAt, startDemoAt, keptFramesThenEscape, capturePicture } = require('./stepped_pictures.js');
 
 const fps = 30;
@@ -20,7 +20,7 @@ test('demo-debug shows its overlay and keeps its log', { timeout: 600000 }, () =
         const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'demo-web-debug-'));
         try {
             const { page, problems } = await openPage(browser, `${server.url}?debug&stepped=${fps}`, size);
-            await page.waitForSelector('#config-dialog', { timeout: 0 });
+            await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
             await keepFramesAt(page, [moment], fps);
             await startDemoAt(page, size);
             const web = (await keptFramesThenEscape(page, [moment], folder))[moment];

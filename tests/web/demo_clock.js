@@ -3,6 +3,8 @@
 // and figures drawn from those records.
 'use strict';
 
+const { waitForPage } = require('./harness.js');
+
 function pause(milliseconds) {
     return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
@@ -11,7 +13,7 @@ function pause(milliseconds) {
 // offset (ms, NaN while no music is heard) }, window.demoAbsences every time away as { from, to }
 // (to: null while away), and window.demoEndedAt is when the demo ended.
 async function recordFrames(page) {
-    await page.waitForFunction(() => typeof window.Module === 'object', { timeout: 0 });
+    await waitForPage(page, () => typeof window.Module === 'object', { what: 'the module\'s object', timeout: 60000 });
     await page.evaluate(() => {
         window.demoFrames = [];
         window.demoEndedAt = null;
@@ -47,7 +49,7 @@ async function recordFrames(page) {
 // Answers the dialog with "Demo" at `size` (the screen's own size when not given), with "Fullscreen"
 // and "Vertical Sync" as given; resolves to the page's performance.now() at the click.
 async function startDemo(page, size = null, { fullscreen = false, vsync = true } = {}) {
-    await page.waitForSelector('#config-dialog', { timeout: 0 });
+    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
     const missing = await page.evaluate((wanted, full, sync) => {
         const list = document.getElementById('config-resolution');
         if (wanted) {

@@ -5,11 +5,11 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 
 async function openDialog(browser, server) {
     const opened = await openPage(browser, server.url);
-    await opened.page.waitForSelector('#config-dialog', { timeout: 0 });
+    await waitForPage(opened.page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
     return opened;
 }
 
@@ -75,20 +75,22 @@ for (const answer of answers) {
                 return list.options[0].textContent;
             });
             await answer.give(page);
-            await page.waitForFunction(() => !document.getElementById('config-dialog'), { timeout: 10000 });
+            await waitForPage(page, () => !document.getElementById('config-dialog'),
+                              { what: 'the dialog to close', timeout: 10000 });
             if (answer.demo) {
                 // Shown by the demo's window (an inline style): the start-up hands the page turns
                 // before then, when the canvas still has the page's own size.
-                await page.waitForFunction(
+                await waitForPage(page,
                     () => document.getElementById('canvas').style.visibility === 'visible',
-                    { timeout: 0 });
+                    { what: 'the demo\'s window', timeout: 60000 });
                 const canvas = await page.evaluate(() => {
                     const element = document.getElementById('canvas');
                     return `${element.width}x${element.height}`;
                 });
                 assert.equal(canvas, chosen.split(' ')[0]);
             } else {
-                await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 10000 });
+                await waitForPage(page, () => !document.getElementById('ended').hidden,
+                                  { what: 'the end panel', timeout: 10000 });
                 assert.equal(await page.evaluate(() => document.getElementById('ended').textContent.includes(
                     'The demo has ended.')), true);
             }

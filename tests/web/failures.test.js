@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, webDir, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, webDir, withWebBuild } = require('./harness.js');
 
 // The page's last word: the text of its panel and which buttons it offers; null while none shows.
 function panel(page) {
@@ -26,12 +26,12 @@ function panel(page) {
 }
 
 async function waitForPanel(page, timeout = 60000) {
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout });
+    await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout });
     return panel(page);
 }
 
 async function waitForDialog(page) {
-    await page.waitForSelector('#config-dialog', { timeout: 60000 });
+    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
 }
 
 // "Demo" in a window of the page (full screen needs a gesture the harness does not fake here).
@@ -43,19 +43,21 @@ async function startDemo(page) {
 
 // Waits until the demo's clock has run `seconds` of demo time.
 async function waitForDemoTime(page, seconds) {
-    try {
-        await page.waitForFunction((at) => window.Module._demo_web_demo_time() >= at, { timeout: 120000, polling: 100 },
-                                   seconds);
-    } catch (error) {
-        const state = await page.evaluate(() => JSON.stringify({
-            demoTime: window.Module._demo_web_demo_time(),
-            presence: window.Module.pagePresence && window.Module.pagePresence.reasons,
-            sound: window.Module.audioContext && window.Module.audioContext.state,
-            status: document.getElementById('status').textContent,
-            visibility: document.visibilityState,
-        })).catch((why) => `the page does not answer: ${why}`);
-        throw new Error(`${error.message}; the page: ${state}`);
+    await waitForPage(page, (at) => window.Module._demo_web_demo_time() >= at,
+                      { what: `${seconds} s of demo time`, timeout: 120000, polling: 100 }, seconds);
+}
+
+// How many listeners for a lost context the canvas has, where the browser tells (Chromium's
+// DevTools protocol); null elsewhere.
+async function contextLossListeners(page) {
+    if (engine !== 'chromium') {
+        return null;
     }
+    const session = await page.createCDPSession();
+    const { result } = await session.send('Runtime.evaluate', { expression: 'document.getElementById("canvas")' });
+    const { listeners } = await session.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+    await session.detach();
+    return listeners.filter((listener) => listener.type === 'webglcontextlost').length;
 }
 
 // The archive with one entry's name changed in place (its local header and its directory entry),
@@ -121,12 +123,50 @@ const cases = [
                 assert.equal(await panel(page), null);
             },
         })),
+    // A connection that stays open but sends nothing more: after 20 s the file is named, with "Try
+    // again". The code is asked for at once, the archive once the dialog shows.
+    ...['/demo.wasm', '/orvane-alpha.zip'].map((file) => ({
+        name: `${file.slice(1)} stalling is given up after 20 s, named, and trying again goes on`,
+        faults: { [file]: { stall: true } },
+        async expect({ page, server }) {
+            const archive = file.endsWith('.zip');
+            if (archive) {
+                await startDemo(page);
+            }
+            const shown = await waitForPanel(page, 60000);
+            assert.match(shown.text, new RegExp(`^${file.slice(1).replace('.', '\\.')} stopped arriving after [0-9.]+ MB: nothing came for 20 s`));
+            assert.ok(shown.tryAgain, 'no "Try again"');
+            server.faults.clear();
+            await page.click('#try-again');
+            if (archive) {
+                await waitForDemoTime(page, 0.5);
+            } else {
+                await waitForDialog(page);
+            }
+            assert.equal(await panel(page), null);
+        },
+    })),
+    // A server that answers with a page of its own (a sign-in or error page sent as a success):
+    // trying again brings the same, so nothing suggests it.
+    ...['/demo.js', '/demo.wasm', '/orvane-alpha.zip'].map((file) => ({
+        name: `${file.slice(1)} answered by an HTML page is named as something else than the file, with no retry`,
+        faults: { [file]: { body: Buffer.from('<!DOCTYPE html>\n<html><body><p>Please sign in</p></body></html>\n'), type: 'text/html' } },
+        async expect({ page }) {
+            if (file.endsWith('.zip')) {
+                await startDemo(page);
+            }
+            const shown = await waitForPanel(page);
+            assert.match(shown.text, new RegExp(`^${file.slice(1).replace('.', '\\.')} could not be loaded: the server answered with an HTML page \\([0-9]+ bytes\\) instead of the file\\.`));
+            assert.doesNotMatch(shown.text, /try again/i);
+            assert.ok(!shown.tryAgain, 'offers "Try again"');
+        },
+    })),
     {
         name: 'an exception on the start-up path shows its message box, and the demo then ends',
         faults: { '/orvane-alpha.zip': { body: archiveWithout('dat/models/new-mars.txt') } },
         async expect({ page }) {
             await startDemo(page);
-            await page.waitForSelector('#message-box', { timeout: 60000 });
+            await waitForPage(page, '#message-box', { what: 'the message box', timeout: 60000 });
             const message = await page.evaluate(() => ({
                 caption: document.getElementById('message-box-caption').textContent,
                 text: document.getElementById('message-box-text').textContent,
@@ -143,13 +183,24 @@ const cases = [
         async expect({ page }) {
             await startDemo(page);
             await waitForDemoTime(page, 2);
+            const listening = await contextLossListeners(page);
             await page.evaluate(() => {
-                document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
+                const canvas = document.getElementById('canvas');
+                // Registered after the page's own listeners, so it sees what they made of the event.
+                canvas.addEventListener('webglcontextlost', (event) => { window.lossKeptForRestore = event.defaultPrevented; });
+                canvas.getContext('webgl2').getExtension('WEBGL_lose_context').loseContext();
             });
             const shown = await waitForPanel(page, 20000);
             assert.match(shown.text, /graphics were lost/);
             assert.ok(shown.playAgain, 'no "Play again"');
             assert.equal(await page.evaluate(() => window.Module.audioContext ?? null), null, 'the sound output is still open');
+            // The demo ends rather than waiting for the context to come back: nothing asks the
+            // browser to keep it.
+            assert.equal(await page.evaluate(() => window.lossKeptForRestore), false, 'the lost context was kept for a restore');
+            // The window's end removed its own listener only, the graphics layer's stays (and the test's came).
+            if (listening !== null) {
+                assert.equal(await contextLossListeners(page), listening, 'the window took other listeners with its own');
+            }
         },
     },
     {

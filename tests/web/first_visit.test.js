@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { engine, openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
 
 const megabit = 1e6 / 8;
 // The line's throttling and the byte counts come from the DevTools protocol's network domain, which
@@ -44,8 +44,9 @@ async function watchNetwork(page, conditions) {
 }
 
 function archiveArrived(page, timeout) {
-    return page.waitForFunction(() => performance.getEntriesByType('resource')
-        .some((entry) => entry.name.endsWith('/orvane-alpha.zip') && entry.responseEnd > 0), { timeout });
+    return waitForPage(page, () => performance.getEntriesByType('resource')
+        .some((entry) => entry.name.endsWith('/orvane-alpha.zip') && entry.responseEnd > 0),
+    { what: 'the archive', timeout });
 }
 
 // Served plainly (Python's server, scripts/serve-web.sh) and compressed as the viewer's guide says;
@@ -66,7 +67,7 @@ for (const { name, compress } of servings) {
                     watch = await watchNetwork(tab, { latency: 20, downloadThroughput: 20 * megabit, uploadThroughput: 5 * megabit });
                 },
             });
-            await page.waitForSelector('#config-dialog', { timeout: 120000 });
+            await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 120000 });
             const seconds = (Date.now() - opened) / 1000;
             const bytes = watch.bytes;
             console.log(`${name}: dialog after ${seconds.toFixed(1)} s and ${(bytes / 1e6).toFixed(2)} MB received`);
@@ -78,14 +79,15 @@ for (const { name, compress } of servings) {
             console.log(`${name}: archive in after ${((Date.now() - opened) / 1000).toFixed(1)} s`);
             await page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
             await page.click('#config-demo');
-            await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 0, { timeout: 60000, polling: 50 });
+            await waitForPage(page, () => window.Module._demo_web_demo_time() >= 0,
+                              { what: 'the first frame', timeout: 60000, polling: 50 });
             assert.deepEqual(problems, []);
         }, { compress }));
 }
 
 test('from "Demo" to the first frame, the archive already in', () => withWebBuild(async ({ browser, server }) => {
     const { page, problems } = await openPage(browser, server.url);
-    await page.waitForSelector('#config-dialog', { timeout: 60000 });
+    await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
     await archiveArrived(page, 60000);
     // Every text the status line shows from the click on: the start-up may be quicker than a look.
     await page.evaluate(() => {
@@ -97,7 +99,8 @@ test('from "Demo" to the first frame, the archive already in', () => withWebBuil
     });
     const clicked = Date.now();
     await page.click('#config-demo');
-    await page.waitForFunction(() => window.Module._demo_web_demo_time() >= 0, { timeout: 60000, polling: 20 });
+    await waitForPage(page, () => window.Module._demo_web_demo_time() >= 0,
+                      { what: 'the first frame', timeout: 60000, polling: 20 });
     console.log(`${engine}: first frame ${((Date.now() - clicked) / 1000).toFixed(2)} s after "Demo"`);
     // The page says the demo is starting until the first frame is on the canvas.
     const texts = await page.evaluate(() => window.statusTexts);

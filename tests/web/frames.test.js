@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { psnr, keepFramesAt, startDemoAt, keptFramesThenEscape, capturePicture } = require('./stepped_pictures.js');
 
 const fps = 30;
@@ -74,7 +74,7 @@ for (const offer of offers) {
                         }
                     },
                 });
-                await page.waitForSelector('#config-dialog', { timeout: 0 });
+                await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
                 await keepFramesAt(page, offer.moments, fps);
                 await startDemoAt(page, size);
                 const web = await keptFramesThenEscape(page, offer.moments, folder);

@@ -35,16 +35,23 @@ const mimeTypes = {
 // What goes wrong with a file's download, as a viewer's line or server makes it go wrong:
 //   { status: 503 }        the server answers with that error instead of the file
 //   { cut: true }          the server announces the whole file, sends half of it and hangs up
-//   { body: Buffer }       the server sends these bytes instead of the file's
+//   { stall: true }        the server announces the whole file, sends half of it and then nothing
+//                          more, keeping the connection open
+//   { body: Buffer, type } the server sends these bytes instead of the file's (as `type`, else as
+//                          the file's type)
 // Keyed by the file's path in the address ('/demo.wasm'); a test may change the map at any time.
 function serveFault(fault, response, bytes, type) {
     if (fault.status) {
         response.writeHead(fault.status, { 'Cache-Control': 'no-store' }).end();
-    } else if (fault.cut) {
+    } else if (fault.cut || fault.stall) {
         response.writeHead(200, { 'Content-Type': type, 'Content-Length': bytes.length, 'Cache-Control': 'no-store' });
-        response.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => response.destroy());
+        response.write(bytes.subarray(0, Math.floor(bytes.length / 2)), () => {
+            if (fault.cut) {
+                response.destroy();
+            }
+        });
     } else {
-        response.writeHead(200, { 'Content-Type': type, 'Content-Length': fault.body.length, 'Cache-Control': 'no-store' });
+        response.writeHead(200, { 'Content-Type': fault.type || type, 'Content-Length': fault.body.length, 'Cache-Control': 'no-store' });
         response.end(fault.body);
     }
 }
@@ -77,7 +84,7 @@ async function serveFolder(folder, { compress = false } = {}) {
         }
         const fault = faults.get(urlPath);
         if (fault) {
-            serveFault(fault, response, fault.cut ? await fsp.readFile(file) : null,
+            serveFault(fault, response, fault.cut || fault.stall ? await fsp.readFile(file) : null,
                        mimeTypes[path.extname(file)] || 'application/octet-stream');
             return;
         }
@@ -252,12 +259,74 @@ async function openPage(browser, url, { width = 1280, height = 720, prepare = nu
     return { page, problems };
 }
 
+// How long a failure's report waits for the page to tell its state: a page whose main thread is stuck
+// (a script that never returns, a browser deadlocked inside a call of the page) never answers, and the
+// report must still come.
+const kPageStateTimeout = 3000;
+
+// What the page is doing, as one line for a failure's report: the demo time (-1 before the clock has
+// started), why the page counts itself away, the sound output's state, the status line, the page's
+// visibility, and when the last frame was presented. Never waits longer than `timeout` ms for it.
+async function pageState(page, { timeout = kPageStateTimeout } = {}) {
+    const reading = page.evaluate(() => {
+        const read = (what) => {
+            try {
+                return what();
+            } catch (error) {
+                return `(${error.message})`;
+            }
+        };
+        const module = window.Module;
+        const presentedAt = read(() => module.lastFramePresentedAt ?? null);
+        return {
+            demoTime: read(() => module._demo_web_demo_time()),
+            presence: read(() => module.pagePresence.reasons),
+            sound: read(() => (module.audioContext ? module.audioContext.state : 'none')),
+            status: read(() => document.getElementById('status').textContent),
+            visibility: document.visibilityState,
+            framesPresented: read(() => module.presentedFrames ?? 0),
+            lastFrame: typeof presentedAt === 'number'
+                ? `${((performance.now() - presentedAt) / 1000).toFixed(2)} s ago` : presentedAt,
+        };
+    });
+    let timer;
+    const silence = new Promise((resolve) => {
+        timer = setTimeout(resolve, timeout, null);
+    });
+    try {
+        const state = await Promise.race([reading, silence]);
+        return state === null ? `the page does not answer (nothing within ${timeout / 1000} s)` : JSON.stringify(state);
+    } catch (error) {
+        return `the page's state could not be read: ${error.message}`;
+    } finally {
+        clearTimeout(timer);
+    }
+}
+
+// Waits until `predicate(...args)` holds in the page (or, given a selector, until an element matches
+// it), for at most `timeout` ms. `what` names what is waited for: a wait in vain fails with it and the
+// page's state, so that a hang says where it hung and what the page was doing.
+async function waitForPage(page, predicate, { what, timeout, polling }, ...args) {
+    if (!what || !(timeout > 0) || !Number.isFinite(timeout)) {
+        throw new Error(`a wait needs a name and a finite timeout (${what}, ${timeout})`);
+    }
+    try {
+        if (typeof predicate === 'string') {
+            return await page.waitForSelector(predicate, { timeout });
+        }
+        return await page.waitForFunction(predicate, polling ? { timeout, polling } : { timeout }, ...args);
+    } catch (error) {
+        throw new Error(`waited in vain for ${what} (${error.message}); the page: ${await pageState(page)}`,
+                        { cause: error });
+    }
+}
+
 // Waits until the module's runtime has started main, or the page has given up (it cannot run here,
 // the module could not be loaded, or the program already ended); resolves to whether main started.
 async function waitForMainStarted(page) {
-    await page.waitForFunction(
+    await waitForPage(page,
         () => (window.Module && window.Module.calledRun === true) || !document.getElementById('ended').hidden,
-        { timeout: 0 });
+        { what: 'main to start', timeout: 60000 });
     return page.evaluate(() => window.Module.calledRun === true);
 }
 
@@ -277,4 +346,6 @@ async function withWebBuild(body, serving = {}) {
     }
 }
 
-module.exports = { webDir, engine, serveFolder, launchBrowser, openPage, waitForMainStarted, withWebBuild };
+module.exports = {
+    webDir, engine, serveFolder, launchBrowser, openPage, pageState, waitForPage, waitForMainStarted, withWebBuild,
+};

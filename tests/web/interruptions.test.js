@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const { describe, it } = require('node:test');
-const { engine, openPage, withWebBuild } = require('./harness.js');
+const { engine, openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { startDemo, recordFrames, framesBetween, offsetStatistics, pause } = require('./demo_clock.js');
 
 // When the interruption starts (seconds of demo time) and how far after the return the offset is
@@ -39,7 +39,7 @@ const interruptions = [
         begin: async (page) => {
             const other = await page.browser().newPage();
             await other.bringToFront();
-            await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+            await waitForPage(page, () => document.visibilityState === 'hidden', { what: 'the page hidden', timeout: 10000 });
             return other;
         },
         end: async (page, other) => {
@@ -57,8 +57,8 @@ const interruptions = [
         },
         during: async (page) => {
             // The viewer is told why the picture stands still, and how to go on.
-            await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Paused'),
-                                       { timeout: 4000 });
+            await waitForPage(page, () => document.getElementById('status').textContent.startsWith('Paused'),
+                              { what: 'the word "Paused"', timeout: 4000 });
         },
         end: async (page) => {
             await page.evaluate(() => Module.audioContext.resume());
@@ -74,7 +74,8 @@ describe('interruptions mid-demo', { concurrency: true }, () => {
             const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
             await recordFrames(page);
             const clicked = await startDemo(page, { width: 640, height: 480 });
-            await page.waitForFunction((at) => Module._demo_web_demo_time() >= at, { timeout: 0, polling: 50 }, startAt);
+            await waitForPage(page, (at) => Module._demo_web_demo_time() >= at,
+                              { what: `${startAt} s of demo time`, timeout: 90000, polling: 50 }, startAt);
             const reached = await page.evaluate(() => performance.now());
 
             const state = await interruption.begin(page);
@@ -85,7 +86,8 @@ describe('interruptions mid-demo', { concurrency: true }, () => {
             await pause(interruption.seconds * 1000 / 2);
             await interruption.end(page, state);
 
-            await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 0, polling: 500 });
+            await waitForPage(page, () => !document.getElementById('ended').hidden,
+                              { what: 'the minute\'s end', timeout: 150000, polling: 500 });
             const { frames, absences, endedAt } = await page.evaluate((from) => ({
                 frames: window.demoFrames,
                 absences: window.demoAbsences.filter((absence) => absence.from >= from),
@@ -133,24 +135,27 @@ it('a stall of 1.5 s: the music skips what it could not play and stays with the 
         const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
         await recordFrames(page);
         await startDemo(page, { width: 640, height: 480 });
-        await page.waitForFunction((at) => Module._demo_web_demo_time() >= at, { timeout: 0, polling: 50 }, startAt);
-        const stalled = await page.evaluate(() => {
+        await waitForPage(page, (at) => Module._demo_web_demo_time() >= at,
+                          { what: `${startAt} s of demo time`, timeout: 90000, polling: 50 }, startAt);
+        // The start-up's own late periods count as gaps too: only a gap more than before the stall is its.
+        const { stalled, gapsBefore } = await page.evaluate(() => {
+            const before = Module.audioGaps || 0;
             const from = performance.now();
             while (performance.now() - from < 1500) {
                 // Nothing else runs on the page meanwhile.
             }
-            return performance.now();
+            return { stalled: performance.now(), gapsBefore: before };
         });
         await pause(settled.to + 500);
         const { frames, gaps } = await page.evaluate(() => ({ frames: window.demoFrames, gaps: Module.audioGaps || 0 }));
         const resumed = offsetStatistics(framesBetween(frames, stalled + settled.from, stalled + settled.to));
-        console.log(`${engine}, a stall of 1.5 s: ${gaps} gaps heard; after it mean ${resumed.mean.toFixed(2)} ms, ` +
-                    `largest ${resumed.largest.toFixed(2)} ms (${resumed.count} frames)`);
-        assert.ok(gaps >= 1, 'the stall left no gap in the sound');
+        console.log(`${engine}, a stall of 1.5 s: ${gaps - gapsBefore} gaps heard across it (${gapsBefore} before); ` +
+                    `after it mean ${resumed.mean.toFixed(2)} ms, largest ${resumed.largest.toFixed(2)} ms (${resumed.count} frames)`);
+        assert.ok(gaps > gapsBefore, `the stall left no gap in the sound (${gapsBefore} gaps before it, ${gaps} after)`);
         assert.ok(resumed.count > 0, 'no music heard after the stall');
         assert.ok(resumed.mean <= mostSettledOffset, `${resumed.mean} ms apart after the stall`);
         await page.keyboard.press('Escape');
-        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+        await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
         assert.deepEqual(problems, []);
     }));
 
@@ -159,12 +164,12 @@ it('Escape ends the demo while its sound is held back', { timeout: 200000 }, () 
     withWebBuild(async ({ browser, server }) => {
         const { page, problems } = await openPage(browser, server.url, { width: 800, height: 600 });
         await startDemo(page, { width: 640, height: 480 });
-        await page.waitForFunction(() => Module._demo_web_demo_time() >= 2, { timeout: 0, polling: 50 });
+        await waitForPage(page, () => Module._demo_web_demo_time() >= 2, { what: '2 s of demo time', timeout: 90000, polling: 50 });
         await page.evaluate(() => Module.audioContext.suspend());
-        await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Paused'),
-                                   { timeout: 5000 });
+        await waitForPage(page, () => document.getElementById('status').textContent.startsWith('Paused'),
+                          { what: 'the word "Paused"', timeout: 5000 });
         await page.keyboard.press('Escape');
-        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 10000 });
+        await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 10000 });
         assert.equal(await page.evaluate(() => document.getElementById('ended-text').textContent), 'The demo has ended.');
         assert.equal(await page.evaluate(() => document.getElementById('status').textContent), '');
         assert.deepEqual(problems, []);

@@ -4,16 +4,16 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 
 async function startDemo(browser, server) {
     const opened = await openPage(browser, server.url);
-    await opened.page.waitForSelector('#config-dialog', { timeout: 0 });
+    await waitForPage(opened.page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
     await opened.page.evaluate(() => { document.getElementById('config-fullscreen').checked = false; });
     await opened.page.click('#config-demo');
     // Shown by the demo's window (an inline style), once its keys are listened to.
-    await opened.page.waitForFunction(
-        () => document.getElementById('canvas').style.visibility === 'visible', { timeout: 0 });
+    await waitForPage(opened.page, () => document.getElementById('canvas').style.visibility === 'visible',
+                      { what: 'the demo\'s window', timeout: 60000 });
     // What the browser is left to do with each key: seen last, on the window, after the demo's own
     // handler on the document.
     await opened.page.evaluate(() => {
@@ -62,7 +62,7 @@ test('Escape ends the demo and the page says so', () =>
     withWebBuild(async ({ browser, server }) => {
         const { page, problems } = await startDemo(browser, server);
         await page.keyboard.press('Escape');
-        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 30000 });
+        await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 30000 });
         assert.equal(await page.evaluate(
             () => getComputedStyle(document.getElementById('canvas')).visibility), 'hidden');
         assert.deepEqual(problems, []);

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 
 const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '../../build');
 const rate = 44100;
@@ -59,14 +59,15 @@ function find(samples, piece) {
 test('the demo plays its minute with the music and ends by itself', { timeout: 400000 }, () =>
     withWebBuild(async ({ browser, server }) => {
         const { page, problems } = await openPage(browser, server.url, { width: 1280, height: 720 });
-        await page.waitForSelector('#config-dialog', { timeout: 0 });
+        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
         await page.evaluate(() => {
             Module.recordAudio = true;
             document.getElementById('config-fullscreen').checked = false;
         });
         const clicked = Date.now();
         await page.click('#config-demo');
-        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 300000, polling: 1000 });
+        await waitForPage(page, () => !document.getElementById('ended').hidden,
+                          { what: 'the minute\'s end', timeout: 150000, polling: 1000 });
         const seconds = (Date.now() - clicked) / 1000;
         assert.ok(seconds >= 60, `ended after ${seconds} s`);
         assert.equal(await page.evaluate(() => document.getElementById('ended').textContent.includes('The demo has ended.')), true);

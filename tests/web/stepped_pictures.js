@@ -6,6 +6,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { startDemo } = require('./demo_clock.js');
+const { waitForPage } = require('./harness.js');
 
 // The finished Linux build whose demo-capture gives the reference pictures (CTest passes it).
 const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '../../build');
@@ -49,11 +50,11 @@ function startDemoAt(page, size) {
 // Waits for every kept frame, then ends the demo with Escape; resolves to the frames' PNG files,
 // written into `folder` as web_<moment>.png.
 async function keptFramesThenEscape(page, moments, folder) {
-    await page.waitForFunction((count) => Object.keys(window.capturedFrames).length === count,
-        { timeout: 0, polling: 500 }, moments.length);
+    await waitForPage(page, (count) => Object.keys(window.capturedFrames).length === count,
+        { what: `the frames at ${moments.join(', ')} s`, timeout: 170000, polling: 500 }, moments.length);
     const pictures = await page.evaluate(() => window.capturedFrames);
     await page.keyboard.press('Escape');
-    await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 60000 });
+    await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 60000 });
     const files = {};
     for (const moment of moments) {
         files[moment] = path.join(folder, `web_${moment}.png`);

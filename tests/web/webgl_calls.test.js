@@ -6,7 +6,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { openPage, withWebBuild } = require('./harness.js');
+const { openPage, waitForPage, withWebBuild } = require('./harness.js');
 
 // Frames of the first second of demo time are left out (the first use of each object, the
 // uploads the start-up leaves to the first frames); the next ones are counted.
@@ -64,14 +64,15 @@ test('a warm frame of the demo makes only the WebGL calls its draws need', { tim
             width: 1280, height: 720,
             prepare: (tab) => tab.evaluateOnNewDocument(countWebGlCalls),
         });
-        await page.waitForSelector('#config-dialog', { timeout: 0 });
+        await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
         await page.evaluate(() => {
             document.getElementById('config-fullscreen').checked = false;
             document.getElementById('config-vsync').checked = true;
         });
         await page.click('#config-demo');
-        await page.waitForFunction((from, count) => window.webglFrames.filter((f) => f.time >= from).length >= count,
-            { timeout: 200000, polling: 250 }, kWarmFrom, kCountedFrames);
+        await waitForPage(page, (from, count) => window.webglFrames.filter((f) => f.time >= from).length >= count,
+            { what: `${kCountedFrames} frames from ${kWarmFrom} s of demo time`, timeout: 120000, polling: 250 },
+            kWarmFrom, kCountedFrames);
         const warm = (await page.evaluate(() => window.webglFrames)).filter((f) => f.time >= kWarmFrom);
         const frames = warm.slice(0, kCountedFrames).map((f) => f.calls);
 
@@ -104,6 +105,6 @@ test('a warm frame of the demo makes only the WebGL calls its draws need', { tim
             }
         }
         await page.keyboard.press('Escape');
-        await page.waitForFunction(() => !document.getElementById('ended').hidden, { timeout: 60000 });
+        await waitForPage(page, () => !document.getElementById('ended').hidden, { what: 'the end panel', timeout: 60000 });
         assert.deepEqual(problems, []);
     }));

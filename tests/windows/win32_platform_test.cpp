@@ -329,6 +329,52 @@ TEST(WindowAndMessages, KeysCloseAndQuitReachTheClassProcedureOneAtATime) {
     EXPECT_EQ(message.virtualKey, 7);
 }
 
+TEST(WindowAndMessages, ThePrimaryButtonAndMovesReachTheClassProcedureInClientCoordinates) {
+    const char16_t* kClass = u"Engine";
+    const platform::ModuleHandle module = platform::OwnModule();
+    ASSERT_TRUE(platform::RegisterWindowClass(module, kClass, Record));
+    const platform::WindowHandle window = platform::CreateDemoWindow(kClass, u"Engine", 0, 0, 64, 48, module);
+    ASSERT_NE(window, nullptr);
+    const HWND handle = reinterpret_cast<HWND>(window);
+    platform::ShowAndFocus(window);
+    platform::Message message;
+    while (platform::PeekAndDispatchMessage(message)) {
+    }
+    g_received.clear();
+    const auto at = [](int x, int y) {
+        return static_cast<LPARAM>(static_cast<WORD>(static_cast<short>(x)) | static_cast<DWORD>(static_cast<WORD>(static_cast<short>(y))) << 16);
+    };
+    PostMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, at(10, 20));
+    // A captured drag may go left of and above the window: signed coordinates.
+    PostMessageW(handle, WM_MOUSEMOVE, MK_LBUTTON, at(-3, -7));
+    PostMessageW(handle, WM_LBUTTONUP, 0, at(30, 40));
+    PostMessageW(handle, WM_RBUTTONDOWN, MK_RBUTTON, at(1, 1));
+    for (int pass = 0; pass < 50; ++pass) {
+        platform::PeekAndDispatchMessage(message);
+    }
+    // What the window system adds of its own (moves where the real pointer is) is left out.
+    std::vector<platform::Message> posted;
+    for (const platform::Message& received : g_received) {
+        if (platform::IsPointerMessage(received.kind) &&
+            !(received.kind == platform::MessageKind::PointerMove && received.x != -3)) {
+            posted.push_back(received);
+        }
+    }
+    ASSERT_EQ(posted.size(), 3u);
+    const platform::MessageKind kinds[] = {platform::MessageKind::PointerDown, platform::MessageKind::PointerMove,
+                                           platform::MessageKind::PointerUp};
+    const int xs[] = {10, -3, 30};
+    const int ys[] = {20, -7, 40};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(posted[i].kind, kinds[i]) << i;
+        EXPECT_EQ(posted[i].x, xs[i]) << i;
+        EXPECT_EQ(posted[i].y, ys[i]) << i;
+    }
+    platform::DestroyDemoWindow(window);
+    platform::UnregisterWindowClass(kClass, module);
+    g_received.clear();
+}
+
 TEST(DisplayOutput, ListsModesOfTheFirstOutputAndItsDesktop) {
     const platform::DisplayOutput output = platform::QueryDisplayOutput();
     ASSERT_FALSE(output.modes.empty());

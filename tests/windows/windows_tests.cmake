@@ -159,6 +159,14 @@ target_compile_options(windows_shipped_scene PRIVATE ${DEMO_WARNINGS})
 target_link_libraries(windows_shipped_scene PUBLIC demo_core)
 demo_add_windows_test(shipped_content_tests SOURCES ${render}/shipped_content_test.cpp LIBS windows_shipped_scene)
 
+# demo-debug's live authoring on Direct3D 11 and the Win32 change notifications.
+demo_add_windows_test(live_authoring_tests SOURCES ${DEMO_TESTS_DIR}/app/live_authoring_test.cpp)
+target_compile_definitions(live_authoring_tests PRIVATE LIVE_AUTHORING_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    # The music is loaded again too: it needs the sound output that ALSA's null device gives Wine.
+    set_property(TEST live_authoring_tests APPEND PROPERTY ENVIRONMENT "HOME=${DEMO_WINE_AUDIO_HOME}")
+endif()
+
 # demo.exe end to end under Wine, each case on an X server of its own: "Die", Escape during the
 # run, and the whole minute with photographs of the screen.
 if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)

@@ -1,6 +1,8 @@
 #include "capture_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace capture {
@@ -41,26 +43,38 @@ CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range,
     bool failed = false;
     bool sinkFailed = false;
     bool stopped = false;
+    std::int64_t skippedSamples = 0;
     for (std::int64_t frame = 0; frame < range.end; ++frame) {
         if (control.stopRequested && control.stopRequested()) {
             stopped = true;
             break;
         }
+        // Frame 0 starts the clock with its present; the later frames before the range are not seen.
+        const bool unseen = frame > 0 && frame < range.first;
         {
             Timed timed(times.frames);
-            if (!source.RunFrame(frame, FrameTime(frame, fps), &result.error)) {
+            const bool ran = unseen ? source.RunFrameUnseen(frame, FrameTime(frame, fps), &result.error)
+                                    : source.RunFrame(frame, FrameTime(frame, fps), &result.error);
+            if (!ran) {
                 failed = true;
                 break;
             }
         }
         ++times.framesRun;
-        const auto samples = 2 * static_cast<std::size_t>(SamplesOf(frame, fps, rate));
-        audio.resize(samples);
         {
             Timed timed(times.audio);
-            if (!source.PullAudio(audio, &result.error)) {
-                failed = true;
-                break;
+            if (unseen) {
+                skippedSamples += SamplesOf(frame, fps, rate);
+            } else {
+                if (skippedSamples > 0 && !source.SkipAudio(std::exchange(skippedSamples, 0), &result.error)) {
+                    failed = true;
+                    break;
+                }
+                audio.resize(2 * static_cast<std::size_t>(SamplesOf(frame, fps, rate)));
+                if (!source.PullAudio(audio, &result.error)) {
+                    failed = true;
+                    break;
+                }
             }
         }
         if (frame >= range.first) {

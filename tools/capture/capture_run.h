@@ -4,10 +4,12 @@
 #include "frame_sink.h"
 #include "frame_timing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace capture {
 
@@ -19,6 +21,24 @@ public:
     // Runs frame `frame` with the demo clock reading `time`. False, with the reason, when the demo
     // cannot go on.
     virtual bool RunFrame(std::int64_t frame, Microseconds time, std::string* error) = 0;
+    // Runs frame `frame` as RunFrame does but through its updates only: nothing is drawn,
+    // presented or played (a frame before the range written). By default a whole frame.
+    virtual bool RunFrameUnseen(std::int64_t frame, Microseconds time, std::string* error) {
+        return RunFrame(frame, time, error);
+    }
+    // Skips the next `sampleFrames` sample frames of the music, as pulling and dropping them would.
+    virtual bool SkipAudio(std::int64_t sampleFrames, std::string* error) {
+        std::vector<std::int16_t> dropped;
+        while (sampleFrames > 0) {
+            const std::int64_t part = std::min<std::int64_t>(sampleFrames, 4096);
+            dropped.resize(2 * static_cast<std::size_t>(part));
+            if (!PullAudio(dropped, error)) {
+                return false;
+            }
+            sampleFrames -= part;
+        }
+        return true;
+    }
     // The picture the frame presented.
     virtual bool ReadPicture(gpu::Image* picture, std::string* error) = 0;
     // The next samples of the music as the demo plays it (interleaved stereo).
@@ -57,8 +77,9 @@ struct CaptureControl {
 };
 
 // Runs every frame from the one that starts the clock up to `range.end` and writes those from
-// `range.first` on. The frames before are run as the demo runs them (the demo's state depends on
-// every step) and their music is pulled and dropped, so the written sound lines up with the music.
+// `range.first` on. The frames before are run through their updates only, with the same steps (the
+// demo's state depends on every step; frame 0, whose present starts the clock, is drawn) and their
+// music is skipped, so the written sound lines up with the music.
 CaptureResult RunCapture(FrameSource& source, FrameSink& sink, FrameRange range, int fps,
                          const CaptureControl& control);
 

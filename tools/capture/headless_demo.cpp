@@ -134,13 +134,38 @@ void HeadlessDemo::Stop() {
 }
 
 bool HeadlessDemo::RunFrame(std::int64_t frame, Microseconds time, std::string* error) {
+    return Run(frame, time, true, error);
+}
+
+bool HeadlessDemo::RunFrameUnseen(std::int64_t frame, Microseconds time, std::string* error) {
+    return Run(frame, time, false, error);
+}
+
+bool HeadlessDemo::SkipAudio(std::int64_t sampleFrames, std::string* error) {
+    const audio::StreamHandle stream = m_host && m_host->m_application ? m_host->m_application->m_avSync.m_stream : 0;
+    if (stream == 0) {
+        // A demo without music: what there is to skip is silence.
+        return FrameSource::SkipAudio(sampleFrames, error);
+    }
+    // The offline output's position is the next sample pulled; the decoder lands on the exact
+    // sample there.
+    const std::uint64_t position = audio::GetPosition(stream) + static_cast<std::uint64_t>(sampleFrames) * 4;
+    if (position < audio::GetLength(stream)) {
+        audio::SetPosition(stream, position);
+        return true;
+    }
+    return FrameSource::SkipAudio(sampleFrames, error);
+}
+
+bool HeadlessDemo::Run(std::int64_t frame, Microseconds time, bool drawn, std::string* error) {
     if (!m_host || m_host->m_application == nullptr) {
         *error = "the demo is not running";
         return false;
     }
     g_now = audio::kSteppedClockOrigin + time * 1000;
     if (m_clockStarted) {
-        return m_host->Frame() || (*error = "the demo ended at frame " + std::to_string(frame), false);
+        const bool going = drawn ? m_host->Frame() : m_host->FrameUnseen();
+        return going || (*error = "the demo ended at frame " + std::to_string(frame), false);
     }
     // Frame 0 is the one whose present starts the music and the clock at 0, as in the demo.
     for (int attempt = 0; attempt < kPresentAttempts; ++attempt) {

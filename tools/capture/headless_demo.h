@@ -44,6 +44,8 @@ public:
     void Stop();
 
     bool RunFrame(std::int64_t frame, Microseconds time, std::string* error) override;
+    bool RunFrameUnseen(std::int64_t frame, Microseconds time, std::string* error) override;
+    bool SkipAudio(std::int64_t sampleFrames, std::string* error) override;
     bool ReadPicture(gpu::Image* picture, std::string* error) override;
     bool PullAudio(std::span<std::int16_t> samples, std::string* error) override;
     std::uint32_t SampleRate() const override { return kSampleRate; }
@@ -51,7 +53,12 @@ public:
     // The demo's clock as the last frame left it, in seconds.
     double DemoTime() const;
 
+    // The demo's host, for tests that drive it further.
+    DemoHost* Host() const { return m_host.get(); }
+
 private:
+    bool Run(std::int64_t frame, Microseconds time, bool drawn, std::string* error);
+
     std::unique_ptr<DemoHost> m_host;
     std::unique_ptr<audio::ScopedClockOverride> m_clock;
     std::unique_ptr<platform::MessageSink> m_previousSink;

@@ -16,6 +16,7 @@ int web_audio_open(unsigned frequency, std::int16_t* buffer, int frames);
 void web_audio_start();
 void web_audio_close();
 double web_audio_frames_heard();
+double web_audio_frames_held_at_most();
 }
 
 namespace audio {
@@ -44,6 +45,11 @@ public:
         const double heard = web_audio_frames_heard();
         m_reported = std::max(m_reported, heard > 0.0 ? static_cast<std::uint64_t>(heard) : 0);
         return m_reported;
+    }
+
+    // What is scheduled ahead of the context's playhead, and the output's latency after it.
+    std::uint64_t FramesHeldAtMost() const override {
+        return static_cast<std::uint64_t>(web_audio_frames_held_at_most());
     }
 
 private:

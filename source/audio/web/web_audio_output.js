@@ -44,6 +44,12 @@ mergeInto(LibraryManager.library, {
     // on the context's timeline, how many frames were filled before it and how many it holds.
     filled: 0,
     periods: [],
+    // The latency of the output after the context (seconds), as last read, and when (context time):
+    // the getter is read at most twice a second, where it is safe to read at all (readsLatency).
+    latency: 0,
+    latencyReadAt: null,
+    latencyInterval: 0.5,
+    readsLatency: false,
 
     pump: function() {
       var output = WebAudioOutput;
@@ -149,6 +155,30 @@ mergeInto(LibraryManager.library, {
       return output.started && !output.gaveUp && output.context ? output.context.currentTime : null;
     },
 
+    // The latency of the output after the context: outputLatency where it can be read safely (as
+    // seldom as `latency` says), else baseLatency, else none.
+    outputLatency: function() {
+      var output = WebAudioOutput;
+      var context = output.context;
+      var now = context.currentTime;
+      if (output.readsLatency && (output.latencyReadAt === null || now - output.latencyReadAt >= output.latencyInterval)) {
+        output.latencyReadAt = now;
+        var latency = context.outputLatency;
+        output.latency = typeof latency == 'number' && latency > 0 ? latency : 0;
+      }
+      return output.latency || context.baseLatency || 0;
+    },
+
+    // Firefox answers outputLatency, until it has a value, by asking its sound server and waiting
+    // for the answer on the page's main thread with the audio graph locked. While the server is
+    // in turn waiting for that graph to render the next sound, as it keeps doing while the music
+    // plays, neither answers again: the page freezes for good (on a busy machine, one start in 25
+    // when read from the music's start, one in four when first read a second into it). There the
+    // output latency stays unknown: the picture leads the sound by it (some 40 ms on PulseAudio).
+    latencyIsSafeToRead: function() {
+      return typeof navigator == 'undefined' || !/\bFirefox\//.test(navigator.userAgent);
+    },
+
     // The sound is held back while the started music's context does not run; at first only for the
     // grace period, after which the demo goes on without sound.
     onStateChange: function() {
@@ -250,6 +280,9 @@ mergeInto(LibraryManager.library, {
     output.recording = null;
     output.filled = 0;
     output.periods = [];
+    output.latency = 0;
+    output.latencyReadAt = null;
+    output.readsLatency = output.latencyIsSafeToRead() && 'outputLatency' in context;
     if (Module.recordAudio) {
       if (!Module.recordedAudio) Module.recordedAudio = [];
       output.recording = Module.recordedAudio;
@@ -285,14 +318,14 @@ mergeInto(LibraryManager.library, {
   },
 
   // How many of the filled frames have been heard: the context's playhead, less the latency of the
-  // output after it (outputLatency where the browser gives it, else baseLatency, else none), placed
-  // among the scheduled periods. A period scheduled late starts after a gap, heard as silence.
+  // output after it, placed among the scheduled periods. A period scheduled late starts after a
+  // gap, heard as silence.
   web_audio_frames_heard__deps: ['$WebAudioOutput'],
   web_audio_frames_heard: function() {
     var output = WebAudioOutput;
     if (!output.context || output.periods.length == 0) return 0;
     var context = output.context;
-    var heardTime = context.currentTime - (context.outputLatency || context.baseLatency || 0);
+    var heardTime = context.currentTime - output.outputLatency();
     var playhead = heardTime * output.rate;
     var periods = output.periods;
     for (var i = periods.length - 1; i >= 0; --i) {
@@ -301,6 +334,15 @@ mergeInto(LibraryManager.library, {
       }
     }
     return periods[0].filledBefore;
+  },
+
+  // The most frames the output holds filled but not yet heard: what is scheduled ahead of the
+  // playhead (up to a period past `ahead`), and the output latency after it.
+  web_audio_frames_held_at_most__deps: ['$WebAudioOutput'],
+  web_audio_frames_held_at_most: function() {
+    var output = WebAudioOutput;
+    if (!output.context) return 0;
+    return Math.ceil((output.ahead + output.outputLatency()) * output.rate) + 2 * output.frames;
   },
 
   web_audio_close__deps: ['$WebAudioOutput'],

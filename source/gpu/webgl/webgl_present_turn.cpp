@@ -6,9 +6,14 @@
 // screen's pace WebGL calls return long before the GPU process has drawn them: unchecked, a frame
 // every few milliseconds piles seconds of work up there, and everything else the browser draws (its
 // paints, a screenshot) waits behind it. One fence a frame keeps at most one frame in flight.
-EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame), {
+// A browser that gives the page no frame callbacks leaves the frames paced by a timer instead: the
+// page's presence (page_presence.js) says how long a frame waits for one.
+extern "C" double web_presence_frame_wait_milliseconds();
+
+EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame, double mostMilliseconds), {
+    var presence = Module.pagePresence;
     if (waitForFrame) {
-        await new Promise(resolve => requestAnimationFrame(() => resolve()));
+        await presence.frameTurn(mostMilliseconds);
         return;
     }
     var message = () => new Promise(resolve => {
@@ -28,7 +33,7 @@ EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame), {
         var since = performance.now();
         while (!gl.isContextLost() && gl.getSyncParameter(previous, gl.SYNC_STATUS) !== gl.SIGNALED &&
                performance.now() - since < 250) {
-            await new Promise(resolve => requestAnimationFrame(() => resolve()));
+            await presence.frameTurn(Math.min(mostMilliseconds, 250 - (performance.now() - since)));
         }
         gl.deleteSync(previous);
     }
@@ -36,6 +41,6 @@ EM_ASYNC_JS(void, AwaitTurn, (int waitForFrame), {
 
 namespace gpu {
 
-void AwaitBrowserTurn(bool waitForFrame) { AwaitTurn(waitForFrame ? 1 : 0); }
+void AwaitBrowserTurn(bool waitForFrame) { AwaitTurn(waitForFrame ? 1 : 0, web_presence_frame_wait_milliseconds()); }
 
 } // namespace gpu

@@ -23,11 +23,13 @@ EM_JS(void, NotifyFramePresented, (), {
 });
 
 // Set once the browser takes the context away; it never comes back (the page ends the demo then).
+// The event's default is left alone (EM_FALSE): keeping the context for a restore would only make
+// the browser hold on to what nothing asks for again.
 bool g_contextLost = false;
 
 EM_BOOL OnContextLost(int, const void*, void*) {
     g_contextLost = true;
-    return EM_TRUE;
+    return EM_FALSE;
 }
 
 // The canvas has one WebGL context for the life of the page (asking again hands back the same

@@ -3,7 +3,6 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <emscripten/html5_webgl.h>
 
 // The keys of the whole page (the canvas need not have the focus), the page going away and the
 // canvas losing its graphics, turned into the window's messages. The callbacks run only when the demo's loop has handed control to the
@@ -12,6 +11,10 @@
 extern "C" {
 // The page is being closed or left: the window is asked to close.
 EMSCRIPTEN_KEEPALIVE void web_page_closing() { platform::web::QueueMessage({platform::MessageKind::Close, 0}); }
+// The canvas lost its graphics: the window is asked to close as well.
+EMSCRIPTEN_KEEPALIVE void web_page_context_lost() {
+    platform::web::QueueMessage({platform::MessageKind::Close, 0});
+}
 }
 
 // Leaving the page for good or into the back-forward cache; "beforeunload" is not sent on every
@@ -23,10 +26,22 @@ EM_JS(void, ListenForPageHide, (int listen), {
     else window.removeEventListener("pagehide", Module.webPageHideListener);
 });
 
+// The browser took the canvas's WebGL context away (a reset of its graphics, too many contexts, the
+// page's own WEBGL_lose_context): nothing can be drawn any more, so the window is asked to close and
+// the demo ends the way it always does, its music stopped with it. The page tells the viewer why.
+// The event's default is left alone, as the graphics layer's own listener leaves it: the demo never
+// waits for the context to come back. A listener of its own, so that removing it leaves the graphics
+// layer's in place (Emscripten's callbacks for an event are removed all at once).
+EM_JS(void, ListenForContextLoss, (int listen), {
+    var canvas = typeof document != "undefined" ? document.getElementById("canvas") : null;
+    if (!canvas) return;
+    if (!Module.webContextLostListener) Module.webContextLostListener = function() { _web_page_context_lost(); };
+    if (listen) canvas.addEventListener("webglcontextlost", Module.webContextLostListener);
+    else canvas.removeEventListener("webglcontextlost", Module.webContextLostListener);
+});
+
 namespace platform::web {
 namespace {
-
-constexpr const char* kCanvas = "#canvas";
 
 // Keys pressed with Ctrl or the Meta key stay the browser's and the system's own shortcuts (closing
 // the tab, the developer tools); every other key the demo is given is kept from the browser, which
@@ -43,15 +58,6 @@ EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void*) {
     return KeepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
 }
 
-// The browser took the canvas's WebGL context away (a reset of its graphics, too many contexts, the
-// page's own WEBGL_lose_context): nothing can be drawn any more, so the window is asked to close and
-// the demo ends the way it always does, its music stopped with it. The page tells the viewer why.
-// Not handled (EM_FALSE), so that the browser does not keep the context for a restore that never comes.
-EM_BOOL OnContextLost(int, const void*, void*) {
-    QueueMessage({MessageKind::Close, 0});
-    return EM_FALSE;
-}
-
 const char* OnBeforeUnload(int, const void*, void*) {
     web_page_closing();
     return nullptr; // no "leave this page?" question
@@ -63,7 +69,7 @@ void ListenToPage() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, OnKey);
     emscripten_set_beforeunload_callback(nullptr, OnBeforeUnload);
-    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+    ListenForContextLoss(1);
     ListenForPageHide(1);
 }
 
@@ -71,7 +77,7 @@ void StopListeningToPage() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
     emscripten_set_beforeunload_callback(nullptr, nullptr);
-    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    ListenForContextLoss(0);
     ListenForPageHide(0);
 }
 

@@ -10,7 +10,7 @@
 extern "C" {
 int web_presence_is_away();
 double web_presence_milliseconds_away();
-double web_presence_milliseconds_since_paint();
+int web_presence_paint_overdue();
 }
 
 // Until the demo is back, or a message arrives for the loop (web_presence_wake).
@@ -23,14 +23,6 @@ EM_ASYNC_JS(void, AwaitPaint, (), {
 });
 
 namespace platform {
-namespace {
-
-// Frames that do not wait for the screen's refresh hand the browser only short turns, in which it
-// runs its events but need not paint; after this long without a paint, a frame waits for one, so
-// that the page goes on showing its frames and answering within two refreshes of a 60 Hz screen.
-constexpr double kMostMillisecondsWithoutPaint = 33.0;
-
-} // namespace
 
 std::int64_t NanosecondsAway() {
     return static_cast<std::int64_t>(std::llround(web_presence_milliseconds_away() * 1.0e6));
@@ -43,7 +35,8 @@ void WaitWhileAway() {
         AwaitPresence();
         return;
     }
-    if (web_presence_milliseconds_since_paint() > kMostMillisecondsWithoutPaint) {
+    // Frames that do not wait for the screen still let the browser paint now and then.
+    if (web_presence_paint_overdue() != 0) {
         AwaitPaint();
     }
 }

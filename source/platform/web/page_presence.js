@@ -22,6 +22,16 @@ mergeInto(LibraryManager.library, {
     watchers: [],
     // performance.now() of the browser's last frame callback: it runs just before a paint.
     lastPaint: 0,
+    // The frame loop that keeps lastPaint runs only while the program's frames ask for it (until
+    // framesWantedUntil), so that a page in its dialog or past its end lets the browser idle.
+    framesWantedUntil: 0,
+    frameLoopRunning: false,
+    // When the loop last started, and whether the browser has given it no frame for
+    // kFramesStalledAfter although the page is in view (the page then says so).
+    frameLoopSince: 0,
+    framesStalled: false,
+    kFramesWantedFor: 1000,
+    kFramesStalledAfter: 5000,
 
     isAway: function() {
       var reasons = PagePresence.reasons;
@@ -78,6 +88,7 @@ mergeInto(LibraryManager.library, {
     // paint, a message posted from it runs after that paint. A page that paints nothing (hidden)
     // ends the turn after a short while all the same.
     paintTurn: function() {
+      PagePresence.wantFrames();
       return new Promise(function(resolve) {
         var done = false;
         var finish = function() {
@@ -91,8 +102,76 @@ mergeInto(LibraryManager.library, {
           channel.port1.onmessage = finish;
           channel.port2.postMessage(0);
         });
-        setTimeout(finish, 100);
+        setTimeout(finish, PagePresence.frameWaitMilliseconds());
       });
+    },
+
+    // Until the browser's next frame callback, or `most` milliseconds at most: a browser that gives
+    // the page no frames (it may stop them for a page it thinks unseen) leaves it running on the
+    // timer.
+    frameTurn: function(most) {
+      PagePresence.wantFrames();
+      return new Promise(function(resolve) {
+        var timer = setTimeout(resolve, most);
+        requestAnimationFrame(function() {
+          clearTimeout(timer);
+          resolve();
+        });
+      });
+    },
+
+    // Whether the browser has stopped giving the page frame callbacks for now: the frames are then
+    // paced by a timer.
+    pacedByTimer: function() {
+      return performance.now() - PagePresence.lastPaint > 250;
+    },
+
+    // How long a frame waits for the browser's frame callback before it goes on without: long
+    // enough for a frame of a slow screen while callbacks come, a 60 Hz timer once they stopped.
+    frameWaitMilliseconds: function() {
+      return PagePresence.pacedByTimer() ? 1000 / 60 : 100;
+    },
+
+    // Frames that do not wait for the screen's refresh hand the browser only short turns, in which
+    // it runs its events but need not paint; after this long without a paint, a frame waits for
+    // one, so that the page goes on showing its frames and answering within two refreshes of a
+    // 60 Hz screen. Not while the browser gives no frames at all: waiting would not bring one.
+    paintOverdue: function() {
+      PagePresence.wantFrames();
+      return performance.now() - PagePresence.lastPaint > 33 && !PagePresence.pacedByTimer();
+    },
+
+    // The program's frames ask for the frame loop: it runs while they go on, and a while after.
+    wantFrames: function() {
+      var presence = PagePresence;
+      var now = performance.now();
+      presence.framesWantedUntil = now + presence.kFramesWantedFor;
+      if (!presence.frameLoopRunning) {
+        presence.frameLoopRunning = true;
+        presence.frameLoopSince = now;
+        requestAnimationFrame(presence.onFrame);
+      }
+      var stalled = !presence.reasons.hidden && !presence.reasons.frozen &&
+                    now - Math.max(presence.lastPaint, presence.frameLoopSince) > presence.kFramesStalledAfter;
+      presence.setFramesStalled(stalled);
+    },
+
+    onFrame: function() {
+      var presence = PagePresence;
+      var now = performance.now();
+      presence.lastPaint = now;
+      presence.setFramesStalled(false);
+      if (now < presence.framesWantedUntil) {
+        requestAnimationFrame(presence.onFrame);
+      } else {
+        presence.frameLoopRunning = false;
+      }
+    },
+
+    setFramesStalled: function(stalled) {
+      if (PagePresence.framesStalled === stalled) return;
+      PagePresence.framesStalled = stalled;
+      if (typeof Module.onFramesStalled == 'function') Module.onFramesStalled(stalled);
     },
 
     listen: function() {
@@ -101,6 +180,8 @@ mergeInto(LibraryManager.library, {
       presence.reasons.hidden = document.visibilityState === 'hidden';
       if (presence.reasons.hidden) presence.awaySince = performance.now();
       document.addEventListener('visibilitychange', function() {
+        // A page out of view has no frames: the wait for them counts from its return.
+        presence.frameLoopSince = performance.now();
         presence.set('hidden', document.visibilityState === 'hidden');
       });
       // A frozen page runs nothing at all until it is resumed; a page coming back from the
@@ -108,11 +189,6 @@ mergeInto(LibraryManager.library, {
       document.addEventListener('freeze', function() { presence.set('frozen', true); });
       document.addEventListener('resume', function() { presence.set('frozen', false); });
       window.addEventListener('pageshow', function() { presence.set('frozen', false); });
-      var onFrame = function() {
-        presence.lastPaint = performance.now();
-        requestAnimationFrame(onFrame);
-      };
-      requestAnimationFrame(onFrame);
       Module.pagePresence = presence;
     },
   },
@@ -133,8 +209,13 @@ mergeInto(LibraryManager.library, {
     return PagePresence.millisecondsAway();
   },
 
-  web_presence_milliseconds_since_paint__deps: ['$PagePresence'],
-  web_presence_milliseconds_since_paint: function() {
-    return performance.now() - PagePresence.lastPaint;
+  web_presence_frame_wait_milliseconds__deps: ['$PagePresence'],
+  web_presence_frame_wait_milliseconds: function() {
+    return PagePresence.frameWaitMilliseconds();
+  },
+
+  web_presence_paint_overdue__deps: ['$PagePresence'],
+  web_presence_paint_overdue: function() {
+    return PagePresence.paintOverdue() ? 1 : 0;
   },
 });

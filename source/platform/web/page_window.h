@@ -23,6 +23,9 @@ void ClearQueuedMessages();
 // Starts and stops listening to the page's keys and to the page going away.
 void ListenToPage();
 void StopListeningToPage();
+// And to the pointer on the canvas (page_pointer.cpp).
+void ListenToPointer();
+void StopListeningToPointer();
 
 // Returns at once while the viewer can see and hear the demo; while the page is hidden, frozen or
 // its sound is held back, waits until it is back or a message is queued. Lets the browser paint when it has not for a while

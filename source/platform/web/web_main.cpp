@@ -1,4 +1,5 @@
-// The page's entry point: the demo's own life (DemoMain), with one addition for tests. A page opened
+// The page's entry point: the demo's own life (DemoMain), with demo-debug's start at a moment
+// (`?debug&at=SECONDS`) and one addition for tests. A page opened
 // with `?stepped=N` runs the demo clock by exactly 1/N s per presented frame instead of the wall
 // clock, as demo-capture does, so that the picture at a demo time can be compared with a capture's.
 #include "app/application.h"
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 // The frame rate of the stepped clock asked for by the page's address; 0 for the wall clock.
 EM_JS(int, demo_page_stepped_rate, (), {
@@ -19,17 +22,21 @@ EM_JS(int, demo_page_stepped_rate, (), {
     return Number.isInteger(rate) && rate > 0 && rate <= 1000 ? rate : 0;
 });
 
-// Counts the presented frames (the graphics layer calls Module.onFramePresented after each), and
-// hands each picture's demo time to the tests' hook `Module.onSteppedFrame` while the picture is
-// still in the canvas (it is only shown, and cleared, once the frame yields to the browser).
+// Counts the presented frames (the graphics layer calls Module.onFramePresented after each; the
+// stepped clock runs on the count) and keeps when the last one was presented (performance.now(), null
+// before the first: a test that waits in vain tells from it whether the demo still draws), and hands
+// each picture's demo time to the tests' hook `Module.onSteppedFrame` while the picture is still in
+// the canvas (it is only shown, and cleared, once the frame yields to the browser).
 EM_JS(void, demo_page_count_presents, (), {
     Module.presentedFrames = 0;
+    Module.lastFramePresentedAt = null;
     var pageHandler = Module.onFramePresented;
     Module.onFramePresented = function() {
         if (pageHandler) {
             pageHandler();
         }
         Module.presentedFrames++;
+        Module.lastFramePresentedAt = performance.now();
         if (Module.onSteppedFrame) {
             Module.onSteppedFrame(Module._demo_web_demo_time());
         }
@@ -74,6 +81,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE double demo_web_audible_offset() {
     return clock.AudibleOffset() + static_cast<double>(audio::SteadyClockNow() - clock.m_lastTick) / 1.0e9;
 }
 
+// The page's `at=SECONDS` (demo-debug's `--at`): copied into `buffer` as UTF-8; false when the
+// address has none.
+EM_JS(int, demo_page_start_at, (char* buffer, int size), {
+    const at = new URLSearchParams(globalThis.location ? location.search : "").get("at");
+    if (at === null) return 0;
+    stringToUTF8(at, buffer, size);
+    return 1;
+});
+
 // The program has ended: the page says so and offers to play again. Told here rather than through the
 // runtime's exit, which after a main that waited on the browser never reaches the page's handler.
 EM_JS(void, demo_page_ended, (int exitCode), {
@@ -84,12 +100,18 @@ EM_JS(void, demo_page_ended, (int exitCode), {
 
 int main() {
     g_steppedRate = demo_page_stepped_rate();
+    demo_page_count_presents();
     std::unique_ptr<audio::ScopedClockOverride> stepped;
     if (g_steppedRate > 0) {
-        demo_page_count_presents();
         stepped = std::make_unique<audio::ScopedClockOverride>(SteppedNanoseconds, audio::ClockSource::FrameStepped);
     }
-    const int exitCode = DemoMain();
+    // The page's address stands for demo-debug's command line.
+    std::vector<std::string_view> arguments;
+    char startAt[64] = {};
+    if (demo_page_start_at(startAt, static_cast<int>(sizeof startAt)) != 0) {
+        arguments = {"--at", startAt};
+    }
+    const int exitCode = DemoMain(arguments);
     stepped.reset();
     demo_page_ended(exitCode);
     return exitCode;

@@ -84,6 +84,7 @@ bool RegisterWindowClass(ModuleHandle, const char16_t*, WindowProcedure procedur
     }
     g_procedure = procedure;
     web::ListenToPage();
+    web::ListenToPointer();
     return true;
 }
 
@@ -92,6 +93,7 @@ void UnregisterWindowClass(const char16_t*, ModuleHandle) {
         return;
     }
     web::StopListeningToPage();
+    web::StopListeningToPointer();
     web::ClearQueuedMessages();
     g_procedure = nullptr;
 }

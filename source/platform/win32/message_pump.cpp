@@ -1,5 +1,8 @@
 #include "platform/message_pump.h"
 
+#include "platform/file_watch.h"
+#include "platform/win32/class_procedure.h"
+
 #include <windows.h>
 
 namespace platform {
@@ -21,7 +24,16 @@ Message Translate(const MSG& message) {
 bool PeekAndDispatchMessage(Message& message) {
     MSG taken{};
     if (PeekMessageW(&taken, nullptr, 0, 0, PM_REMOVE) == 0) {
-        return false;
+        // File changes belong to no window: they come when no window message is waiting.
+        const char* path = TakeFileChange();
+        if (path == nullptr) {
+            return false;
+        }
+        message = {MessageKind::FileChanged, 0, path};
+        if (const WindowProcedure procedure = win32::ClassProcedure()) {
+            procedure(message);
+        }
+        return true;
     }
     // A quit message belongs to no window; everything else goes to its window's procedure.
     if (taken.message != WM_QUIT) {

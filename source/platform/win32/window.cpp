@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "platform/console.h"
+#include "platform/win32/class_procedure.h"
 #include "platform/win32/wide_text.h"
 
 #include <windows.h>
@@ -26,7 +27,22 @@ LRESULT CALLBACK ClassWindowProcedure(HWND window, UINT message, WPARAM wParam, 
     case WM_DESTROY: translated = {MessageKind::Destroy, 0}; break;
     case WM_KEYDOWN: translated = {MessageKind::KeyDown, static_cast<int>(wParam)}; break;
     case WM_KEYUP: translated = {MessageKind::KeyUp, static_cast<int>(wParam)}; break;
+    case WM_LBUTTONDOWN:
+        // A drag that leaves the window still reaches it, up to the button's release.
+        SetCapture(window);
+        translated = {MessageKind::PointerDown, 0};
+        break;
+    case WM_MOUSEMOVE: translated = {MessageKind::PointerMove, 0}; break;
+    case WM_LBUTTONUP:
+        ReleaseCapture();
+        translated = {MessageKind::PointerUp, 0};
+        break;
     default: break;
+    }
+    if (IsPointerMessage(translated.kind)) {
+        // Client coordinates, signed: a captured pointer may be left of or above the window.
+        translated.x = static_cast<short>(LOWORD(lParam));
+        translated.y = static_cast<short>(HIWORD(lParam));
     }
     if (translated.kind != MessageKind::None && g_procedure != nullptr && g_procedure(translated)) {
         return 0;
@@ -35,6 +51,10 @@ LRESULT CALLBACK ClassWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 } // namespace
+
+WindowProcedure win32::ClassProcedure() {
+    return g_procedure;
+}
 
 ModuleHandle OwnModule() { return reinterpret_cast<ModuleHandle>(GetModuleHandleW(nullptr)); }
 

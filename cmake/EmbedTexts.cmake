@@ -1,0 +1,31 @@
+# Writes a C++ source that holds text files byte for byte, each as a std::string_view constant, so
+# that what the program compiles is exactly what the file holds. Run as a script:
+#   cmake -DOUTPUT=<file.cpp> -DTEXTS=<file>|<constant name>|<file>|<constant name>... -P EmbedTexts.cmake
+string(REPLACE "|" ";" texts "${TEXTS}")
+list(LENGTH texts count)
+math(EXPR last "${count} - 1")
+set(code "// Made by the build from the shader files beside the sources; edit those, not this.\n")
+string(APPEND code "#include <string_view>\n\nnamespace {\n")
+set(views "")
+foreach(index RANGE 0 ${last} 2)
+    math(EXPR nameIndex "${index} + 1")
+    list(GET texts ${index} file)
+    list(GET texts ${nameIndex} name)
+    file(READ "${file}" hex HEX)
+    string(LENGTH "${hex}" hexLength)
+    math(EXPR size "${hexLength} / 2")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+    # A terminating zero beyond the view, for callers that want a C string.
+    string(APPEND code "constexpr char ${name}Bytes[${size} + 1] = {${bytes}0};\n")
+    string(APPEND views "extern const std::string_view ${name};\n")
+    string(APPEND views "const std::string_view ${name}(${name}Bytes, ${size});\n")
+endforeach()
+string(APPEND code "} // namespace\n\n${views}")
+# Rewritten only when it changes, so that an unchanged shader rebuilds nothing.
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" previous)
+    if(previous STREQUAL code)
+        return()
+    endif()
+endif()
+file(WRITE "${OUTPUT}" "${code}")
