@@ -61,6 +61,9 @@ struct RateOptions {
     // more than this many sixteenths of a level (or than its closest encoding does): a block
     // taken over where its pattern does not belong would repeat into a visible grid.
     int maxAddedPattern = 16;
+    // Nor may its mean, in any channel, end further from the source's mean than this many
+    // sixteenths of a level (or than its closest encoding does).
+    int maxMeanShift = 16 * 255;
     // The blocks along the picture's edges keep their closest encoding: where the picture meets
     // another one encoded apart (the faces of a cube), both sides then agree with their sources,
     // and the edge shows no step that neither side has.

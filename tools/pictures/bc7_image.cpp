@@ -79,6 +79,23 @@ int AddedPattern(const BlockResult& block, const Source& source) {
     return worst;
 }
 
+// How far the block's mean ends from the source's, in sixteenths of a level: the worst channel,
+// or the spread between the channels' shifts, whichever is more. Blocks taken over across a
+// smooth, dark gradient step their level where the gradient has moved on; a small shift keeps
+// those steps near the size of the 8-bit steps the source has anyway, and the channels moving
+// together keep the steps from tinting, which in the dark shows long before a step in brightness.
+int MeanShift(const BlockResult& block, const Source& source) {
+    int shifts[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 16; ++i) {
+            shifts[c] += block.decoded[static_cast<std::size_t>(i * 4 + c)] - source.rgba[i * 4 + c];
+        }
+    }
+    const int highest = std::max({shifts[0], shifts[1], shifts[2]});
+    const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
+    return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
+}
+
 std::uint32_t SquaredError(const BlockResult& block, const Source& source) {
     std::uint32_t total = 0;
     for (int i = 0; i < 64; ++i) {
@@ -114,6 +131,7 @@ public:
         }
         const int errorLimit = MaxChannelError(best, source) + m_options.maxExtraError;
         const int patternLimit = std::max(AddedPattern(best, source), m_options.maxAddedPattern);
+        const int shiftLimit = std::max(MeanShift(best, source), m_options.maxMeanShift);
         const BlockResult* left = bx > 0 ? &row[static_cast<std::size_t>(bx - 1)] : nullptr;
         const BlockResult* leftOfLeft = bx > 1 ? &row[static_cast<std::size_t>(bx - 2)] : nullptr;
         const BlockResult* up = haveAbove ? &above[static_cast<std::size_t>(bx)] : nullptr;
@@ -134,7 +152,8 @@ public:
 
         auto consider = [&](const BlockResult& candidate, const BlockResult& from, int kind) {
             const double cost = candidate.squaredError + m_options.errorPerBit * bits(candidate, &from);
-            if (cost < bestCost && MaxChannelError(candidate, source) <= errorLimit && AddedPattern(candidate, source) <= patternLimit) {
+            if (cost < bestCost && MaxChannelError(candidate, source) <= errorLimit && AddedPattern(candidate, source) <= patternLimit &&
+                MeanShift(candidate, source) <= shiftLimit) {
                 bestCost = cost;
                 best = candidate;
                 reuseKind = kind;

@@ -111,12 +111,12 @@ int main(int argc, char** argv) {
         clock.Lap("models");
 
         const Image marsSource = MakeMarsTexture();
-        const Image mars = PairRows(marsSource);
+        const Image mars = ShareColumnsTowardsPoles(PairRows(marsSource));
         WriteTexture(dat / "models/planet_mars_texture.tga", "planet_mars_texture.tga", mars, marsSource);
         WriteFileIfChanged(preview / "planet_mars.png", EncodePng(mars));
         WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, 512, {-0.6, 0.35, -0.75})));
         const Image moonSource = MakeMoonTexture();
-        const Image moon = PairRows(moonSource);
+        const Image moon = ShareColumnsTowardsPoles(PairRows(moonSource));
         WriteTexture(dat / "models/planet_pluto_texture.tga", "planet_pluto_texture.tga", moon, moonSource);
         WriteFileIfChanged(preview / "planet_moon.png", EncodePng(moon));
         WriteFileIfChanged(preview / "planet_moon_globe.png", EncodePng(RenderGlobe(moon, 512, {-0.6, 0.35, -0.75})));

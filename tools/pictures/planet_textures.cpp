@@ -224,6 +224,32 @@ Image PairRows(const Image& picture) {
     return out;
 }
 
+Image ShareColumnsTowardsPoles(const Image& picture) {
+    Image out = picture;
+    for (int y = 0; y < picture.height; ++y) {
+        // The row's latitude, taken at the middle of its pair so that both rows of a pair share
+        // the same columns and stay equal.
+        const double latitude = (0.5 - ((y & ~1) + 1.0) / picture.height) * kPi;
+        const double across = std::cos(latitude);
+        const int share = across < 0.25 ? 4 : across < 0.5 ? 2 : 1;
+        if (share == 1) {
+            continue;
+        }
+        for (int x = 0; x + share <= picture.width; x += share) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < share; ++k) {
+                    sum += picture.At(x + k, y)[c];
+                }
+                for (int k = 0; k < share; ++k) {
+                    out.At(x + k, y)[c] = static_cast<std::uint8_t>((sum + share / 2) / share);
+                }
+            }
+        }
+    }
+    return out;
+}
+
 Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight) {
     Image image(size, size);
     const Vec3 light = Normalize(towardsLight);

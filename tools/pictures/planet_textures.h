@@ -18,6 +18,11 @@ Image MakeMoonTexture();  // pale ice, tan patches, reddish cracks, a few bright
 // row of a pair carries detail no viewer sees, while a repeated row costs deflate almost nothing.
 // The GPU's first smaller level is the same as that of the full picture.
 Image PairRows(const Image& picture);
+// Towards the poles a row's texels span less and less of the sphere (the cosine of the
+// latitude of what one spans at the equator): where that is under a half, each two texels of a
+// row are replaced by their average, under a quarter each four. A shared texel then spans no
+// more of the sphere than one at the equator does, and a repeated texel costs deflate little.
+Image ShareColumnsTowardsPoles(const Image& picture);
 
 // A picture of the textured sphere as a viewer would see it, for the previews.
 Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight);

@@ -31,7 +31,12 @@ private:
     struct Star {
         Vec3 direction;
         Vec3 colour;       // peak radiance per channel
+        double sigma;      // core width, radians
+        double halo;       // share of the peak in the wide halo
+        bool point;        // a faint star drawn as one lit texel and its spill
     };
+    void RenderPointStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const;
+    void RenderSpotStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const;
     Vec3 Background(Vec3 direction) const;
 
     std::vector<Star> m_stars;

@@ -63,6 +63,28 @@ std::vector<std::uint8_t> DdsHeader(int size, int mipLevels) {
     return h;
 }
 
+bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
+    bc7::RateOptions rate;
+    rate.errorPerBit = errorPerBit;
+    rate.closestAtEdges = true;
+    if (errorPerBit <= 0) {
+        return rate;  // every block its closest encoding, at every level
+    }
+    // Level 0 is what the demo shows: across its smooth, dark background the blocks taken over
+    // may step by about one and a half levels, and all channels alike.
+    rate.maxMeanShift = 24;
+    if (mip > 0) {
+        // Never sampled (the sky's sampler stops at level 0) and a third of the file: the
+        // smaller levels keep their stars and, within four levels, each block's light, with far
+        // less care for each texel.
+        rate.errorPerBit = kSkyMipErrorPerBit;
+        rate.maxExtraError = 64;
+        rate.maxAddedPattern = 1000;
+        rate.maxMeanShift = 64;
+    }
+    return rate;
+}
+
 SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit) {
     SkyCube cube;
     cube.dds = DdsHeader(kSkyFaceSize, kSkyMipLevels);
@@ -78,9 +100,7 @@ SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit) {
         int size = n;
         for (int mip = 0; mip < kSkyMipLevels; ++mip) {
             const std::vector<std::uint8_t> rgba = ToBytes(level, size);
-            bc7::RateOptions rate;
-            rate.errorPerBit = errorPerBit;
-            rate.closestAtEdges = true;
+            const bc7::RateOptions rate = SkyLevelRate(mip, errorPerBit);
             const auto started = std::chrono::steady_clock::now();
             const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size, rate);
             cube.encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

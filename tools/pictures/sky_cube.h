@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bc7_encoder.h"
 #include "image.h"
 #include "sky.h"
 
@@ -9,9 +10,12 @@
 
 namespace pictures {
 
-// Squared error a sky block may give up for each bit it saves after deflate (see
+// Squared error a level-0 sky block may give up for each bit it saves after deflate (see
 // bc7::RateOptions); set so that level 0 of every face stays above 48 dB against its source.
-constexpr double kSkyErrorPerBit = 2.5;
+constexpr double kSkyErrorPerBit = 5;
+// The same for the smaller levels, which the demo never samples (its sky sampler stops at level
+// 0): they stay the averages of level 0, star for star, but texels may end far from them.
+constexpr double kSkyMipErrorPerBit = 60;
 
 struct SkyCube {
     std::vector<std::uint8_t> dds;               // the whole file
@@ -28,6 +32,9 @@ struct SkyCube {
 // compresses every level to BC7, then lays the result out as a DDS file: DX10 header, BC7_UNORM,
 // a 2D texture flagged as a cube, six faces of 12 levels each.
 SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit = kSkyErrorPerBit);
+
+// How the blocks of a level are weighed: level 0 by the given weight, the smaller ones for size.
+bc7::RateOptions SkyLevelRate(int mip, double errorPerBit);
 
 std::vector<std::uint8_t> DdsHeader(int size, int mipLevels);
 
