@@ -231,7 +231,10 @@ Image ShareColumnsTowardsPoles(const Image& picture) {
         // the same columns and stay equal.
         const double latitude = (0.5 - ((y & ~1) + 1.0) / picture.height) * kPi;
         const double across = std::cos(latitude);
-        const int share = across < 0.25 ? 4 : across < 0.5 ? 2 : 1;
+        int share = 1;
+        while (2 * share * across < 1 && picture.width % (2 * share) == 0) {
+            share *= 2;
+        }
         if (share == 1) {
             continue;
         }

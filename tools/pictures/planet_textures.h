@@ -19,9 +19,10 @@ Image MakeMoonTexture();  // pale ice, tan patches, reddish cracks, a few bright
 // The GPU's first smaller level is the same as that of the full picture.
 Image PairRows(const Image& picture);
 // Towards the poles a row's texels span less and less of the sphere (the cosine of the
-// latitude of what one spans at the equator): where that is under a half, each two texels of a
-// row are replaced by their average, under a quarter each four. A shared texel then spans no
-// more of the sphere than one at the equator does, and a repeated texel costs deflate little.
+// latitude of what one spans at the equator): each row's texels are replaced, in runs of the
+// largest power of two that together still span less than one equator texel, by their average.
+// A shared texel then spans no more of the sphere than one at the equator does, and a repeated
+// texel costs deflate little.
 Image ShareColumnsTowardsPoles(const Image& picture);
 
 // A picture of the textured sphere as a viewer would see it, for the previews.

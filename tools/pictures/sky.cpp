@@ -36,7 +36,7 @@ constexpr int kCoarseStep = 4;                      // background sampled every 
 // pixel on screen, a faint star lies.
 constexpr double kPointLimit = 0.06;
 // The halo of brighter stars, in core widths: the glow they show around a saturated core.
-constexpr double kHaloWidth = 3.0;
+constexpr double kHaloWidth = 3.5;
 // Light below this is taken off every spot, about two steps of the stored value over the sky's
 // dark floor: the glow ends where it stops showing instead of fading out through levels nobody
 // sees, which would only give the blocks around every star something to encode.

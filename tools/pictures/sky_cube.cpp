@@ -70,18 +70,21 @@ bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
     if (errorPerBit <= 0) {
         return rate;  // every block its closest encoding, at every level
     }
-    // Level 0 is what the demo shows: across its smooth, dark background the blocks taken over
-    // may step by about one and a half levels, and all channels alike.
-    rate.maxMeanShift = 24;
-    if (mip > 0) {
-        // Never sampled (the sky's sampler stops at level 0) and a third of the file: the
-        // smaller levels keep their stars and, within four levels, each block's light, with far
-        // less care for each texel.
-        rate.errorPerBit = kSkyMipErrorPerBit;
-        rate.maxExtraError = 64;
-        rate.maxAddedPattern = 1000;
-        rate.maxMeanShift = 64;
+    if (mip == 0) {
+        // What the demo shows. Across its smooth, dark background the blocks taken over may
+        // step by about one and a half levels, all channels alike, and add no pattern the
+        // source has not: a pattern repeated block after block, however faint, shows as a weave.
+        rate.maxMeanShift = 24;
+        rate.maxAddedPattern = 8;
+        return rate;
     }
+    // Never sampled (the sky's sampler stops at level 0) and a third of the file: the smaller
+    // levels keep every block's light within four levels, and so their stars, but their texels
+    // may end anywhere.
+    rate.errorPerBit = kSkyMipErrorPerBit;
+    rate.maxExtraError = 255;
+    rate.maxAddedPattern = 16 * 255;
+    rate.maxMeanShift = 64;
     return rate;
 }
 

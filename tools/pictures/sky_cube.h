@@ -12,10 +12,10 @@ namespace pictures {
 
 // Squared error a level-0 sky block may give up for each bit it saves after deflate (see
 // bc7::RateOptions); set so that level 0 of every face stays above 48 dB against its source.
-constexpr double kSkyErrorPerBit = 5;
+constexpr double kSkyErrorPerBit = 12;
 // The same for the smaller levels, which the demo never samples (its sky sampler stops at level
-// 0): they stay the averages of level 0, star for star, but texels may end far from them.
-constexpr double kSkyMipErrorPerBit = 60;
+// 0): each block keeps the light of the averages of level 0, but its texels may end far from them.
+constexpr double kSkyMipErrorPerBit = 200;
 
 struct SkyCube {
     std::vector<std::uint8_t> dds;               // the whole file
