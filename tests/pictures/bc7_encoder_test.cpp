@@ -223,6 +223,55 @@ TEST(Bc7Encoder, WeighingBlocksByTheirBytesShrinksADarkSkyWithinTheErrorItAllows
     EXPECT_GT(weighed.squaredError, closest.squaredError);
 }
 
+// The worst of a block's per-channel shifts of its mean from the source's, and of their spread,
+// in sixteenths of a level.
+int MeanShiftOf(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
+    int shifts[3] = {};
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            shifts[c] += decoded[i * 4 + c] - source[static_cast<std::size_t>(i * 4 + c)];
+        }
+    }
+    const int highest = std::max({shifts[0], shifts[1], shifts[2]});
+    const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
+    return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
+}
+
+TEST(Bc7Encoder, BlocksTakenOverKeepTheirMeanAndColourWithinTheShiftAllowed) {
+    // A heavy weight across a dark gradient: without a limit, blocks taken over step their level
+    // and their tint well beyond the source's; with one, no block shifts further than the limit
+    // or than its closest encoding does.
+    const int size = 128;
+    const std::vector<std::uint8_t> sky = DarkSky(size, size);
+    struct Case {
+        int maxMeanShift;
+        bool limited;
+    };
+    for (const Case& c : {Case{16 * 255, false}, Case{24, true}, Case{8, true}}) {
+        pictures::bc7::RateOptions rate;
+        rate.errorPerBit = 12;
+        rate.maxMeanShift = c.maxMeanShift;
+        const pictures::bc7::ImageResult weighed = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+        int worstBeyond = 0;
+        for (int by = 0; by < size / 4; ++by) {
+            for (int bx = 0; bx < size / 4; ++bx) {
+                const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+                std::uint8_t decoded[64];
+                ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(&weighed.blocks[(static_cast<std::size_t>(by) * (size / 4) + bx) * 16], decoded));
+                const int alone = MeanShiftOf(pictures::bc7::EncodeBlock(source.data()).decoded.data(), source);
+                worstBeyond = std::max(worstBeyond, MeanShiftOf(decoded, source) - std::max(alone, 24));
+                if (c.limited) {
+                    EXPECT_LE(MeanShiftOf(decoded, source), std::max(alone, c.maxMeanShift))
+                        << "limit " << c.maxMeanShift << ", block " << bx << "," << by;
+                }
+            }
+        }
+        if (!c.limited) {
+            EXPECT_GT(worstBeyond, 0) << "the picture does not call for the limit";
+        }
+    }
+}
+
 TEST(Bc7Encoder, WeighedBandsAreEncodedApartAndEdgesCanKeepTheirClosestBlocks) {
     // Bands of 16 block rows: the top band of a picture is encoded as if it were the whole
     // picture, so no thread's result depends on another's.
