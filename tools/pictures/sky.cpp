@@ -30,8 +30,8 @@ constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a fa
 constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
 
 // Stars fainter than this, the grain of the band and most stars elsewhere, are points: a spot
-// of the same width as before but centred on the nearest texel's centre, with the light it would
-// spill into a neighbouring 4 x 4 block kept in that texel instead. A point then changes one
+// of the star's own width, centred on the centre of the texel the star falls in, with the light
+// it would spill into a neighbouring 4 x 4 block kept in that texel instead. A point then changes one
 // block of the picture, not up to four, and no viewer can tell where within a texel, about a
 // pixel on screen, a faint star lies.
 constexpr double kPointLimit = 0.06;

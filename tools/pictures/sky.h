@@ -33,7 +33,7 @@ private:
         Vec3 colour;       // peak radiance per channel
         double sigma;      // core width, radians
         double halo;       // share of the peak in the wide halo
-        bool point;        // a faint star drawn as one lit texel and its spill
+        bool point;        // faint: centred on a texel, its light kept in that texel's block
     };
     void RenderPointStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const;
     void RenderSpotStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const;
