@@ -66,6 +66,14 @@ Vec3 StarColour(double kelvin) {
 
 double GalacticLatitudeSine(Vec3 d) { return Dot(d, kGalaxyPole); }
 
+// Adds light to texel (x, y) of a region `width` texels wide, three floats a texel.
+void AddLight(std::vector<float>& out, int width, int x, int y, Vec3 light) {
+    float* o = &out[(static_cast<std::size_t>(y) * width + x) * 3];
+    o[0] += static_cast<float>(light.x);
+    o[1] += static_cast<float>(light.y);
+    o[2] += static_cast<float>(light.z);
+}
+
 } // namespace
 
 Vec3 CubeDirection(int face, double s, double t) {
@@ -203,24 +211,29 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
         }
     }
 
+    const FaceAxes& axes = kFaces[face];
     for (const Star& star : m_stars) {
+        // Where the star falls on the face's plane, in [-1, 1] on the face itself; stars just
+        // beyond its edges still reach into it.
+        const double along = Dot(star.direction, axes.major);
+        if (along < 0.45) {
+            continue;
+        }
+        const double sc = Dot(star.direction, axes.s) / along;
+        const double tc = Dot(star.direction, axes.t) / along;
         if (star.point) {
-            RenderPointStar(star, face, x0, y0, width, height, out);
+            RenderPointStar(star, face, sc, tc, x0, y0, width, height, out);
         } else {
-            RenderSpotStar(star, face, x0, y0, width, height, out);
+            RenderSpotStar(star, face, sc, tc, x0, y0, width, height, out);
         }
     }
 }
 
-void StarSky::RenderPointStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const {
+void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                              std::vector<float>& out) const {
     const int n = kSkyFaceSize;
-    const FaceAxes& axes = kFaces[face];
-    const double along = Dot(star.direction, axes.major);
-    if (along < 0.45) {
-        return;
-    }
-    const int cx = static_cast<int>(std::floor((Dot(star.direction, axes.s) / along + 1) * 0.5 * n));
-    const int cy = static_cast<int>(std::floor((Dot(star.direction, axes.t) / along + 1) * 0.5 * n));
+    const int cx = static_cast<int>(std::floor((sc + 1) * 0.5 * n));
+    const int cy = static_cast<int>(std::floor((tc + 1) * 0.5 * n));
     if (cx < x0 - 2 || cx >= x0 + width + 2 || cy < y0 - 2 || cy >= y0 + height + 2) {
         return;
     }
@@ -246,28 +259,18 @@ void StarSky::RenderPointStar(const Star& star, int face, int x0, int y0, int wi
         for (int dx = -2; dx <= 2; ++dx) {
             const int x = cx + dx, y = cy + dy;
             const double k = weights[dy + 2][dx + 2];
-            if (k <= 0 || x < x0 || x >= x0 + width || y < y0 || y >= y0 + height) {
-                continue;
+            if (k > 0 && x >= x0 && x < x0 + width && y >= y0 && y < y0 + height) {
+                AddLight(out, width, x - x0, y - y0, star.colour * k);
             }
-            float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
-            o[0] += static_cast<float>(star.colour.x * k);
-            o[1] += static_cast<float>(star.colour.y * k);
-            o[2] += static_cast<float>(star.colour.z * k);
         }
     }
 }
 
 // Splatted as a round spot measured by angle on the sphere (not in face texels), so it stays
 // round near face corners and continues across edges.
-void StarSky::RenderSpotStar(const Star& star, int face, int x0, int y0, int width, int height, std::vector<float>& out) const {
+void StarSky::RenderSpotStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                             std::vector<float>& out) const {
     const int n = kSkyFaceSize;
-    const FaceAxes& axes = kFaces[face];
-    const double along = Dot(star.direction, axes.major);
-    if (along < 0.45) {
-        return;
-    }
-    const double sc = Dot(star.direction, axes.s) / along;
-    const double tc = Dot(star.direction, axes.t) / along;
     const double px = (sc + 1) * 0.5 * n - 0.5;
     const double py = (tc + 1) * 0.5 * n - 0.5;
     // Texels shrink in angle away from the face centre; widen the splat window to match.
@@ -293,10 +296,7 @@ void StarSky::RenderSpotStar(const Star& star, int face, int x0, int y0, int wid
             const Vec3 diff = d - star.direction;
             const double chord2 = Dot(diff, diff);
             const double k = std::max(0.0, std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo) - floor);
-            float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
-            o[0] += static_cast<float>(star.colour.x * k);
-            o[1] += static_cast<float>(star.colour.y * k);
-            o[2] += static_cast<float>(star.colour.z * k);
+            AddLight(out, width, x - x0, y - y0, star.colour * k);
         }
     }
 }
