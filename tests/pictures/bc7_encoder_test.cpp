@@ -1,9 +1,11 @@
 // The BC7 encoder against the test's own decoder.
 #include "bc7_encoder.h"
+#include "deflated_size.h"
 #include "gpu/bc7_reference_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -94,6 +96,212 @@ TEST(Bc7Encoder, WholeImagesGiveTheSameBlocksAsSingleBlocksWhateverTheThreads) {
             EXPECT_EQ(std::memcmp(single.bits.data(), &image.blocks[static_cast<std::size_t>(by * 3 + bx) * 16], 16), 0);
         }
     }
+}
+
+// The block as decoded by the test's own decoder must be what the encoder promised, and the
+// error it reports must be the block's true error against the source.
+void ExpectHonestBlock(const pictures::bc7::BlockResult& block, const std::uint8_t* source, const std::string& what) {
+    std::uint8_t decoded[64];
+    ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(block.bits.data(), decoded)) << what;
+    std::uint32_t squared = 0;
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(decoded[i], block.decoded[static_cast<std::size_t>(i)]) << what << " byte " << i;
+        if (i % 4 != 3) {
+            squared += static_cast<std::uint32_t>((decoded[i] - source[i]) * (decoded[i] - source[i]));
+        }
+    }
+    EXPECT_EQ(squared, block.squaredError) << what;
+}
+
+TEST(Bc7Encoder, ABlockTakesOverAnEarlierBlocksEndPointsOrIndicesInEveryMode) {
+    // References of each mode the encoder makes, each followed by a similar block (its texels a
+    // little brighter and shifted by one texel) that takes over the reference's parts.
+    std::set<int> modes;
+    for (const BlockCase& c : Cases()) {
+        std::uint8_t first[64], second[64];
+        for (int i = 0; i < 16; ++i) {
+            c.texel(i % 4, i / 4, &first[i * 4]);
+            c.texel((i + 1) % 4, i / 4, &second[i * 4]);
+            for (int k = 0; k < 3; ++k) {
+                second[i * 4 + k] = static_cast<std::uint8_t>(std::min(255, second[i * 4 + k] + 6));
+            }
+            first[i * 4 + 3] = second[i * 4 + 3] = 255;
+        }
+        const pictures::bc7::BlockResult reference = pictures::bc7::EncodeBlock(first);
+        const std::string name = c.name + " (mode " + std::to_string(reference.mode) + ")";
+        modes.insert(reference.mode);
+
+        const pictures::bc7::BlockResult withEnds = pictures::bc7::EncodeWithEndPointsOf(reference, second);
+        ExpectHonestBlock(withEnds, second, name + " with its end points");
+        EXPECT_EQ(withEnds.mode, reference.mode) << name;
+        // The same bytes for mode, partition and end points: what deflate finds again.
+        EXPECT_EQ(std::memcmp(withEnds.parts.endPoints, reference.parts.endPoints, sizeof(reference.parts.endPoints)), 0) << name;
+        EXPECT_EQ(std::memcmp(withEnds.parts.pBits, reference.parts.pBits, sizeof(reference.parts.pBits)), 0) << name;
+        EXPECT_EQ(withEnds.parts.partition, reference.parts.partition) << name;
+        // The reference's own indices are among those the new indices were chosen from.
+        pictures::bc7::BlockResult copied = reference;
+        std::uint32_t copiedError = 0;
+        for (int i = 0; i < 64; ++i) {
+            if (i % 4 != 3) {
+                copiedError += static_cast<std::uint32_t>((copied.decoded[static_cast<std::size_t>(i)] - second[i]) *
+                                                          (copied.decoded[static_cast<std::size_t>(i)] - second[i]));
+            }
+        }
+        EXPECT_LE(withEnds.squaredError, copiedError) << name;
+
+        const pictures::bc7::BlockResult withIndices = pictures::bc7::EncodeWithIndicesOf(reference, second);
+        ExpectHonestBlock(withIndices, second, name + " with its indices");
+        EXPECT_EQ(withIndices.mode, reference.mode) << name;
+        EXPECT_EQ(withIndices.parts.index, reference.parts.index) << name;
+        EXPECT_EQ(withIndices.parts.partition, reference.parts.partition) << name;
+    }
+    EXPECT_TRUE(modes.count(5) && modes.count(6) && (modes.count(1) || modes.count(3))) << "a mode was not tried";
+}
+
+// A dark sky in miniature: a faint diagonal gradient stepping through a few 8-bit levels, and a
+// few stars of different sizes.
+std::vector<std::uint8_t> DarkSky(int width, int height) {
+    std::vector<std::uint8_t> picture(static_cast<std::size_t>(width) * height * 4);
+    const double stars[4][3] = {{20.3, 17.6, 1.0}, {70.8, 40.2, 0.6}, {101.5, 90.5, 1.8}, {33.1, 110.4, 0.8}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double v = 11.0 + 5.0 * (x + y) / (width + height);
+            for (const auto& star : stars) {
+                const double r2 = (x - star[0]) * (x - star[0]) + (y - star[1]) * (y - star[1]);
+                v += 230.0 * std::exp(-r2 / (2 * star[2] * star[2]));
+            }
+            std::uint8_t* p = &picture[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(std::min(255.0, v + 0.5));
+            p[1] = static_cast<std::uint8_t>(std::min(255.0, v * 1.05 + 0.5));
+            p[2] = static_cast<std::uint8_t>(std::min(255.0, v * 1.3 + 0.5));
+            p[3] = 255;
+        }
+    }
+    return picture;
+}
+
+std::array<std::uint8_t, 64> BlockOf(const std::vector<std::uint8_t>& picture, int width, int bx, int by) {
+    std::array<std::uint8_t, 64> block{};
+    for (int y = 0; y < 4; ++y) {
+        std::memcpy(&block[static_cast<std::size_t>(y) * 16], &picture[((static_cast<std::size_t>(by) * 4 + y) * width + bx * 4) * 4], 16);
+    }
+    return block;
+}
+
+TEST(Bc7Encoder, WeighingBlocksByTheirBytesShrinksADarkSkyWithinTheErrorItAllows) {
+    const int size = 128;
+    const std::vector<std::uint8_t> sky = DarkSky(size, size);
+    const pictures::bc7::ImageResult closest = pictures::bc7::EncodeImage(sky.data(), size, size);
+    pictures::bc7::RateOptions rate;
+    rate.errorPerBit = 2.5;
+    const pictures::bc7::ImageResult weighed = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+
+    EXPECT_GT(weighed.blocksReused, 0u);
+    EXPECT_LT(pictures::DeflatedSize(weighed.blocks), pictures::DeflatedSize(closest.blocks) * 3 / 4);
+    std::uint64_t squared = 0;
+    for (int by = 0; by < size / 4; ++by) {
+        for (int bx = 0; bx < size / 4; ++bx) {
+            const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+            const pictures::bc7::BlockResult alone = pictures::bc7::EncodeBlock(source.data());
+            std::uint8_t decoded[64];
+            ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(&weighed.blocks[(static_cast<std::size_t>(by) * (size / 4) + bx) * 16], decoded));
+            int worst = 0, worstAlone = 0;
+            for (int i = 0; i < 64; ++i) {
+                if (i % 4 == 3) {
+                    continue;
+                }
+                const int x = bx * 4 + (i / 4) % 4, y = by * 4 + i / 16;
+                ASSERT_EQ(decoded[i], weighed.decoded[(static_cast<std::size_t>(y) * size + x) * 4 + static_cast<std::size_t>(i % 4)]);
+                worst = std::max(worst, std::abs(decoded[i] - source[static_cast<std::size_t>(i)]));
+                worstAlone = std::max(worstAlone, std::abs(alone.decoded[static_cast<std::size_t>(i)] - source[static_cast<std::size_t>(i)]));
+                squared += static_cast<std::uint64_t>((decoded[i] - source[static_cast<std::size_t>(i)]) * (decoded[i] - source[static_cast<std::size_t>(i)]));
+            }
+            EXPECT_LE(worst, worstAlone + rate.maxExtraError) << "block " << bx << "," << by;
+        }
+    }
+    EXPECT_EQ(squared, weighed.squaredError);
+    EXPECT_GT(weighed.squaredError, closest.squaredError);
+}
+
+// The worst of a block's per-channel shifts of its mean from the source's, and of their spread,
+// in sixteenths of a level.
+int MeanShiftOf(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
+    int shifts[3] = {};
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            shifts[c] += decoded[i * 4 + c] - source[static_cast<std::size_t>(i * 4 + c)];
+        }
+    }
+    const int highest = std::max({shifts[0], shifts[1], shifts[2]});
+    const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
+    return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
+}
+
+TEST(Bc7Encoder, BlocksTakenOverKeepTheirMeanAndColourWithinTheShiftAllowed) {
+    // A heavy weight across a dark gradient: without a limit, blocks taken over step their level
+    // and their tint well beyond the source's; with one, no block shifts further than the limit
+    // or than its closest encoding does.
+    const int size = 128;
+    const std::vector<std::uint8_t> sky = DarkSky(size, size);
+    struct Case {
+        int maxMeanShift;
+        bool limited;
+    };
+    for (const Case& c : {Case{16 * 255, false}, Case{24, true}, Case{8, true}}) {
+        pictures::bc7::RateOptions rate;
+        rate.errorPerBit = 12;
+        rate.maxMeanShift = c.maxMeanShift;
+        const pictures::bc7::ImageResult weighed = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+        int worstBeyond = 0;
+        for (int by = 0; by < size / 4; ++by) {
+            for (int bx = 0; bx < size / 4; ++bx) {
+                const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+                std::uint8_t decoded[64];
+                ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(&weighed.blocks[(static_cast<std::size_t>(by) * (size / 4) + bx) * 16], decoded));
+                const int alone = MeanShiftOf(pictures::bc7::EncodeBlock(source.data()).decoded.data(), source);
+                worstBeyond = std::max(worstBeyond, MeanShiftOf(decoded, source) - std::max(alone, 24));
+                if (c.limited) {
+                    EXPECT_LE(MeanShiftOf(decoded, source), std::max(alone, c.maxMeanShift))
+                        << "limit " << c.maxMeanShift << ", block " << bx << "," << by;
+                }
+            }
+        }
+        if (!c.limited) {
+            EXPECT_GT(worstBeyond, 0) << "the picture does not call for the limit";
+        }
+    }
+}
+
+TEST(Bc7Encoder, WeighedBandsAreEncodedApartAndEdgesCanKeepTheirClosestBlocks) {
+    // Bands of 16 block rows: the top band of a picture is encoded as if it were the whole
+    // picture, so no thread's result depends on another's.
+    const int size = 128;
+    const std::vector<std::uint8_t> sky = DarkSky(size, size);
+    pictures::bc7::RateOptions rate;
+    rate.errorPerBit = 2.5;
+    const pictures::bc7::ImageResult whole = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+    const pictures::bc7::ImageResult top = pictures::bc7::EncodeImage(sky.data(), size, 64, rate);
+    ASSERT_EQ(top.blocks.size(), whole.blocks.size() / 2);
+    EXPECT_EQ(std::memcmp(top.blocks.data(), whole.blocks.data(), top.blocks.size()), 0);
+
+    rate.closestAtEdges = true;
+    const pictures::bc7::ImageResult edged = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+    int inner = 0, innerDiffering = 0;
+    for (int by = 0; by < size / 4; ++by) {
+        for (int bx = 0; bx < size / 4; ++bx) {
+            const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+            const bool edge = bx == 0 || by == 0 || bx == size / 4 - 1 || by == size / 4 - 1;
+            const bool closest = std::memcmp(pictures::bc7::EncodeBlock(source.data()).bits.data(),
+                                             &edged.blocks[(static_cast<std::size_t>(by) * (size / 4) + bx) * 16], 16) == 0;
+            if (edge) {
+                EXPECT_TRUE(closest) << "edge block " << bx << "," << by;
+            } else {
+                ++inner;
+                innerDiffering += !closest;
+            }
+        }
+    }
+    EXPECT_GT(innerDiffering, inner / 4) << "the blocks inside were not weighed";
 }
 
 } // namespace

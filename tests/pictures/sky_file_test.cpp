@@ -1,10 +1,13 @@
 // The sky cube map: header and size byte by byte, blocks decoded by the test's own decoder.
 #include "generated_files.h"
 #include "gpu/bc7_reference_decoder.h"
+#include "parallel.h"
 #include "sky.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -107,8 +110,34 @@ TEST_F(SkyFile, Level0BlocksDecodeCloseToTheSkyTheyWereMadeFrom) {
     }
 }
 
-// Display value back to linear light, ignoring the soft shoulder (fine for the dim small levels).
-double ToLinear(std::uint8_t v) { return std::pow(v / 255.0, 2.2); }
+TEST_F(SkyFile, Level0OfEveryFaceStaysAtLeast48DbFromTheSkyItWasMadeFrom) {
+    const pictures::StarSky sky;
+    for (int face = 0; face < 6; ++face) {
+        const std::vector<std::uint8_t> texels = DecodeLevel(face, 0);
+        constexpr int kRows = 64;
+        std::array<double, 2048 / kRows> squared{};
+        pictures::ParallelFor(squared.size(), [&](std::size_t band) {
+            std::vector<float> source;
+            sky.RenderRegion(face, 0, static_cast<int>(band) * kRows, 2048, kRows, source);
+            for (std::size_t i = 0; i < 2048u * kRows; ++i) {
+                for (std::size_t c = 0; c < 3; ++c) {
+                    const double d = texels[(band * kRows * 2048 + i) * 4 + c] - pictures::EncodeSkyValue(source[i * 3 + c]);
+                    squared[band] += d * d;
+                }
+            }
+        });
+        double total = 0;
+        for (double s : squared) {
+            total += s;
+        }
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (total / (2048.0 * 2048.0 * 3)));
+        EXPECT_GE(psnr, 48.0) << "face " << face;
+    }
+}
+
+// Display value back to linear light: display gamma, then the soft shoulder undone (the small
+// levels hold no saturated texel, where the shoulder cannot be undone).
+double ToLinear(std::uint8_t v) { return -std::log(1.0 - std::min(0.999, std::pow(v / 255.0, 2.2))) / 1.15; }
 
 TEST_F(SkyFile, EachSmallMipLevelAveragesTheLevelAboveIt) {
     for (int face = 0; face < 6; ++face) {

@@ -17,6 +17,9 @@ std::string ErrorText(zip_error_t* error) {
     return text;
 }
 
+// Every viewer downloads the archive, and it is packed once: deflate at its slowest, smallest level.
+constexpr zip_uint32_t kBestDeflateLevel = 9;
+
 bool AddEntry(zip_t* archive, const ZipEntry& entry, std::string& error) {
     zip_int64_t index = -1;
     if (!entry.name.empty() && entry.name.back() == '/') {
@@ -30,7 +33,7 @@ bool AddEntry(zip_t* archive, const ZipEntry& entry, std::string& error) {
         index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
-        } else if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) < 0) {
+        } else if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kBestDeflateLevel) < 0) {
             index = -1;
         }
     }

@@ -92,7 +92,7 @@ struct SubsetFit {
 // Assigns every texel of the subset its nearest palette entry for the given end points; returns
 // the squared error.
 std::uint32_t AssignIndices(const Pixel* px, const int* members, int count, const ModeShape& shape, const int q[2][3],
-                            const int p[2], std::uint8_t* index) {
+                            const int p[2], std::uint8_t* index, int anchor = -1) {
     const int levels = 1 << shape.indexBits;
     const int* weights = WeightsFor(shape.indexBits);
     int palette[16][3];
@@ -108,7 +108,9 @@ std::uint32_t AssignIndices(const Pixel* px, const int* members, int count, cons
         const Pixel& pixel = px[members[m]];
         int best = 0;
         int bestError = std::numeric_limits<int>::max();
-        for (int i = 0; i < levels; ++i) {
+        // The anchor texel stores its index without the top bit.
+        const int usable = members[m] == anchor ? levels / 2 : levels;
+        for (int i = 0; i < usable; ++i) {
             const int dr = pixel.c[0] - palette[i][0];
             const int dg = pixel.c[1] - palette[i][1];
             const int db = pixel.c[2] - palette[i][2];
@@ -288,6 +290,23 @@ void Decode(const SubsetFit* fits, const std::uint8_t* subsetOf, const ModeShape
     }
 }
 
+void KeepParts(const SubsetFit* fits, int subsets, int partition, BlockParts& parts) {
+    parts.partition = partition;
+    for (int s = 0; s < subsets; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            for (int c = 0; c < 3; ++c) {
+                parts.endPoints[s][e][c] = fits[s].q[e][c];
+            }
+            parts.pBits[s][e] = fits[s].p[e];
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        // Two-subset blocks keep each texel's index in the fit of its own subset.
+        const int s = subsets == 2 ? (kTwoSubsetPartitions[partition] >> i) & 1 : 0;
+        parts.index[static_cast<std::size_t>(i)] = fits[s].index[i];
+    }
+}
+
 BlockResult PackMode6(const SubsetFit& fit) {
     BlockResult r;
     BitWriter w(r.bits);
@@ -305,6 +324,7 @@ BlockResult PackMode6(const SubsetFit& fit) {
     }
     r.mode = 6;
     r.squaredError = fit.error;
+    KeepParts(&fit, 1, 0, r.parts);
     const std::uint8_t subsets[16] = {};
     Decode(&fit, subsets, kMode6, r);
     return r;
@@ -329,6 +349,7 @@ BlockResult PackMode5(const SubsetFit& fit) {
     }
     r.mode = 5;
     r.squaredError = fit.error;
+    KeepParts(&fit, 1, 0, r.parts);
     const std::uint8_t subsets[16] = {};
     Decode(&fit, subsets, kMode5, r);
     return r;
@@ -365,6 +386,7 @@ BlockResult PackTwoSubsets(int mode, int partition, const SubsetFit fits[2], con
     }
     r.mode = mode;
     r.squaredError = fits[0].error + fits[1].error;
+    KeepParts(fits, 2, partition, r.parts);
     Decode(fits, subsetOf, shape, r);
     return r;
 }
@@ -531,53 +553,128 @@ BlockResult EncodeBlock(const std::uint8_t* rgba) {
     return best;
 }
 
-ImageResult EncodeImage(const std::uint8_t* rgba, int width, int height) {
-    const int blocksWide = std::max(1, (width + 3) / 4);
-    const int blocksHigh = std::max(1, (height + 3) / 4);
-    ImageResult result;
-    result.blocks.resize(static_cast<std::size_t>(blocksWide) * blocksHigh * 16);
-    result.decoded.resize(static_cast<std::size_t>(width) * height * 4);
-    std::vector<std::uint64_t> rowErrors(static_cast<std::size_t>(blocksHigh), 0);
-    std::vector<std::array<std::uint64_t, 8>> rowModes(static_cast<std::size_t>(blocksHigh));
+namespace {
 
-    ParallelFor(static_cast<std::size_t>(blocksHigh), [&](std::size_t by) {
-        for (int bx = 0; bx < blocksWide; ++bx) {
-            std::uint8_t block[64];
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < 4; ++x) {
-                    const int sx = std::min(width - 1, bx * 4 + x);
-                    const int sy = std::min(height - 1, static_cast<int>(by) * 4 + y);
-                    std::memcpy(&block[(y * 4 + x) * 4], &rgba[(static_cast<std::size_t>(sy) * width + sx) * 4], 4);
-                }
-            }
-            const BlockResult encoded = EncodeBlock(block);
-            std::memcpy(&result.blocks[(by * blocksWide + bx) * 16], encoded.bits.data(), 16);
-            ++rowModes[by][static_cast<std::size_t>(encoded.mode)];
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < 4; ++x) {
-                    const int dx = bx * 4 + x;
-                    const int dy = static_cast<int>(by) * 4 + y;
-                    if (dx >= width || dy >= height) {
-                        continue;
-                    }
-                    const std::uint8_t* src = &rgba[(static_cast<std::size_t>(dy) * width + dx) * 4];
-                    const std::uint8_t* dec = &encoded.decoded[static_cast<std::size_t>((y * 4 + x) * 4)];
-                    std::memcpy(&result.decoded[(static_cast<std::size_t>(dy) * width + dx) * 4], dec, 4);
-                    for (int c = 0; c < 3; ++c) {
-                        const int d = src[c] - dec[c];
-                        rowErrors[by] += static_cast<std::uint64_t>(d * d);
-                    }
-                }
-            }
-        }
-    });
-    for (std::size_t by = 0; by < rowErrors.size(); ++by) {
-        result.squaredError += rowErrors[by];
-        for (std::size_t m = 0; m < 8; ++m) {
-            result.modeCounts[m] += rowModes[by][m];
+const ModeShape& ShapeOf(int mode) {
+    switch (mode) {
+    case 1: return kMode1;
+    case 3: return kMode3;
+    case 5: return kMode5;
+    default: return kMode6;
+    }
+}
+
+// The texels of each subset of the reference's layout, and each subset's anchor texel.
+struct Layout {
+    int members[2][16];
+    int counts[2] = {0, 0};
+    int anchors[2] = {0, 0};
+    int subsets = 1;
+};
+
+Layout LayoutOf(const BlockResult& reference) {
+    Layout layout;
+    const bool two = reference.mode == 1 || reference.mode == 3;
+    layout.subsets = two ? 2 : 1;
+    for (int i = 0; i < 16; ++i) {
+        const int s = two ? (kTwoSubsetPartitions[reference.parts.partition] >> i) & 1 : 0;
+        layout.members[s][layout.counts[s]++] = i;
+    }
+    layout.anchors[1] = two ? kTwoSubsetAnchors[reference.parts.partition] : -1;
+    return layout;
+}
+
+void ReadPixels(const std::uint8_t* rgba, Pixel* px) {
+    for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            px[i].c[c] = rgba[i * 4 + c];
         }
     }
-    return result;
+}
+
+BlockResult Pack(const BlockResult& reference, const SubsetFit* fits) {
+    switch (reference.mode) {
+    case 5: return PackMode5(fits[0]);
+    case 6: return PackMode6(fits[0]);
+    default: return PackTwoSubsets(reference.mode, reference.parts.partition, fits, ShapeOf(reference.mode));
+    }
+}
+
+// Squared error of a subset for fixed end points and indices.
+std::uint32_t ErrorForIndices(const Pixel* px, const int* members, int count, const ModeShape& shape, const SubsetFit& fit) {
+    const int* weights = WeightsFor(shape.indexBits);
+    std::uint32_t total = 0;
+    for (int m = 0; m < count; ++m) {
+        const int i = members[m];
+        for (int c = 0; c < 3; ++c) {
+            const int value = Interpolate(Unquantise(fit.q[0][c], fit.p[0], shape), Unquantise(fit.q[1][c], fit.p[1], shape),
+                                          weights[fit.index[i]]);
+            const int d = px[i].c[c] - value;
+            total += static_cast<std::uint32_t>(d * d);
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+BlockResult EncodeWithEndPointsOf(const BlockResult& reference, const std::uint8_t* rgba) {
+    Pixel px[16];
+    ReadPixels(rgba, px);
+    const Layout layout = LayoutOf(reference);
+    const ModeShape& shape = ShapeOf(reference.mode);
+    SubsetFit fits[2];
+    for (int s = 0; s < layout.subsets; ++s) {
+        for (int e = 0; e < 2; ++e) {
+            for (int c = 0; c < 3; ++c) {
+                fits[s].q[e][c] = reference.parts.endPoints[s][e][c];
+            }
+            fits[s].p[e] = reference.parts.pBits[s][e];
+        }
+        fits[s].error = AssignIndices(px, layout.members[s], layout.counts[s], shape, fits[s].q, fits[s].p, fits[s].index,
+                                      layout.anchors[s]);
+    }
+    return Pack(reference, fits);
+}
+
+BlockResult EncodeWithIndicesOf(const BlockResult& reference, const std::uint8_t* rgba) {
+    Pixel px[16];
+    ReadPixels(rgba, px);
+    const Layout layout = LayoutOf(reference);
+    const ModeShape& shape = ShapeOf(reference.mode);
+    const int* weights = WeightsFor(shape.indexBits);
+    SubsetFit fits[2];
+    for (int s = 0; s < layout.subsets; ++s) {
+        SubsetFit& fit = fits[s];
+        const int* members = layout.members[s];
+        const int count = layout.counts[s];
+        fit.p[0] = reference.parts.pBits[s][0];
+        fit.p[1] = reference.parts.pBits[s][1];
+        double a = 0, b = 0, d = 0, r0[3] = {0, 0, 0}, r1[3] = {0, 0, 0}, mean[3] = {0, 0, 0};
+        for (int m = 0; m < count; ++m) {
+            const int i = members[m];
+            fit.index[i] = reference.parts.index[static_cast<std::size_t>(i)];
+            const double w = weights[fit.index[i]] / 64.0;
+            a += (1 - w) * (1 - w);
+            b += (1 - w) * w;
+            d += w * w;
+            for (int c = 0; c < 3; ++c) {
+                r0[c] += (1 - w) * px[i].c[c];
+                r1[c] += w * px[i].c[c];
+                mean[c] += px[i].c[c] / static_cast<double>(count);
+            }
+        }
+        const double det = a * d - b * b;
+        for (int c = 0; c < 3; ++c) {
+            // All texels on one palette entry: any line through their mean will do.
+            const double e0 = std::fabs(det) < 1e-6 ? mean[c] : std::clamp((d * r0[c] - b * r1[c]) / det, 0.0, 255.0);
+            const double e1 = std::fabs(det) < 1e-6 ? mean[c] : std::clamp((a * r1[c] - b * r0[c]) / det, 0.0, 255.0);
+            fit.q[0][c] = Quantise(e0, fit.p[0], shape);
+            fit.q[1][c] = Quantise(e1, fit.p[1], shape);
+        }
+        fit.error = ErrorForIndices(px, members, count, shape, fit);
+    }
+    return Pack(reference, fits);
 }
 
 } // namespace pictures::bc7

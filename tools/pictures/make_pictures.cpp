@@ -2,6 +2,7 @@
 // Generates every picture the demo shows: the planet and ship models, their textures, the sky
 // cube map and the overlay's font, plus preview PNGs for people to look at. The output is the
 // same, byte for byte, on every run; files whose bytes did not change are left untouched.
+#include "deflated_size.h"
 #include "font_atlas.h"
 #include "image.h"
 #include "planet_textures.h"
@@ -10,6 +11,7 @@
 #include "ship_texture.h"
 #include "sky_cube.h"
 #include "sphere_model.h"
+#include "texture_levels.h"
 
 #include <chrono>
 #include <ctime>
@@ -42,6 +44,25 @@ private:
     std::chrono::steady_clock::time_point m_last = m_start;
     std::clock_t m_lastCpu = std::clock();
 };
+
+// Size before and after deflate (as the archive will hold it) and, for pictures, the PSNR of each
+// level against the picture it was made from.
+void PrintFigures(const char* name, const std::vector<std::uint8_t>& bytes, const std::vector<double>& levelPsnr = {}) {
+    std::printf("make_pictures: %-26s %9zu bytes, deflated %9zu bytes", name, bytes.size(), DeflatedSize(bytes));
+    if (!levelPsnr.empty()) {
+        std::printf("; PSNR per level (dB):");
+        for (double psnr : levelPsnr) {
+            std::printf(" %.2f", psnr);
+        }
+    }
+    std::printf("\n");
+}
+
+void WriteTexture(const fs::path& path, const char* name, const Image& picture, const Image& source) {
+    const std::vector<std::uint8_t> tga = EncodeTga(picture);
+    WriteFileIfChanged(path, tga);
+    PrintFigures(name, tga, LevelPsnr(picture, source));
+}
 
 Image Crop(const Image& image, int x0, int y0, int width, int height) {
     Image out(width, height);
@@ -80,17 +101,23 @@ int main(int argc, char** argv) {
     const fs::path dat = argv[1], data = argv[2], preview = argv[3], fontFile = argv[4];
     try {
         Stopwatch clock;
-        WriteFileIfChanged(dat / "models/new-mars.txt", ModelText(MakeSphere()));
+        const std::string sphereText = ModelText(MakeSphere());
+        WriteFileIfChanged(dat / "models/new-mars.txt", sphereText);
+        PrintFigures("new-mars.txt", std::vector<std::uint8_t>(sphereText.begin(), sphereText.end()));
         const Mesh ship = MakeShip();
-        WriteFileIfChanged(dat / "models/spaceship-y11.4.txt", ModelText(ship));
+        const std::string shipText = ModelText(ship);
+        WriteFileIfChanged(dat / "models/spaceship-y11.4.txt", shipText);
+        PrintFigures("spaceship-y11.4.txt", std::vector<std::uint8_t>(shipText.begin(), shipText.end()));
         clock.Lap("models");
 
-        const Image mars = MakeMarsTexture();
-        WriteFileIfChanged(dat / "models/planet_mars_texture.tga", EncodeTga(mars));
+        const Image marsSource = MakeMarsTexture();
+        const Image mars = ShareColumnsTowardsPoles(PairRows(marsSource));
+        WriteTexture(dat / "models/planet_mars_texture.tga", "planet_mars_texture.tga", mars, marsSource);
         WriteFileIfChanged(preview / "planet_mars.png", EncodePng(mars));
         WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, 512, {-0.6, 0.35, -0.75})));
-        const Image moon = MakeMoonTexture();
-        WriteFileIfChanged(dat / "models/planet_pluto_texture.tga", EncodeTga(moon));
+        const Image moonSource = MakeMoonTexture();
+        const Image moon = ShareColumnsTowardsPoles(PairRows(moonSource));
+        WriteTexture(dat / "models/planet_pluto_texture.tga", "planet_pluto_texture.tga", moon, moonSource);
         WriteFileIfChanged(preview / "planet_moon.png", EncodePng(moon));
         WriteFileIfChanged(preview / "planet_moon_globe.png", EncodePng(RenderGlobe(moon, 512, {-0.6, 0.35, -0.75})));
         clock.Lap("planet textures");
@@ -114,7 +141,7 @@ int main(int argc, char** argv) {
         clock.Lap("font");
 
         const Image hull = MakeShipTexture(font);
-        WriteFileIfChanged(dat / "models/spaceship-11.tga", EncodeTga(hull));
+        WriteTexture(dat / "models/spaceship-11.tga", "spaceship-11.tga", hull, hull);
         WriteFileIfChanged(preview / "ship_texture.png", EncodePng(hull));
         const Vec3 light{-0.5, 0.8, -0.6};
         WriteFileIfChanged(preview / "ship_front.png", EncodePng(RenderMesh(ship, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 640, 400, nullptr, light)));
@@ -134,12 +161,21 @@ int main(int argc, char** argv) {
         WriteFileIfChanged(preview / "sky_seam.png", EncodePng(SeamPreview(cube.decodedFaces)));
         clock.Lap("sky cube map");
 
+        PrintFigures("skybox03.dds", cube.dds);
         const char* faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-        std::printf("make_pictures: sky %zu stars; BC7 PSNR of level 0:", sky.StarCount());
+        std::printf("make_pictures: sky %zu stars; BC7 rate weight %.2f (smaller levels %.2f), encoder %.2f s; whole blocks "
+                    "reused %.1f %%, end points or indices reused %.1f %%\n",
+                    sky.StarCount(), kSkyErrorPerBit, kSkyMipErrorPerBit, cube.encodeSeconds,
+                    100.0 * static_cast<double>(cube.blocksReused) / static_cast<double>(cube.blocks),
+                    100.0 * static_cast<double>(cube.partsReused) / static_cast<double>(cube.blocks));
         for (int f = 0; f < 6; ++f) {
-            std::printf(" %s %.2f dB", faceNames[f], cube.psnr[static_cast<std::size_t>(f)]);
+            std::printf("make_pictures: sky face %s BC7 PSNR per level (dB):", faceNames[f]);
+            for (double psnr : cube.levelPsnr[static_cast<std::size_t>(f)]) {
+                std::printf(" %.2f", psnr);
+            }
+            std::printf("\n");
         }
-        std::printf("\nmake_pictures: BC7 blocks per mode:");
+        std::printf("make_pictures: BC7 blocks per mode:");
         for (int m = 0; m < 8; ++m) {
             if (cube.modeCounts[static_cast<std::size_t>(m)]) {
                 std::printf(" mode %d: %llu", m, static_cast<unsigned long long>(cube.modeCounts[static_cast<std::size_t>(m)]));

@@ -208,6 +208,51 @@ Image MakeMoonTexture() {
     return Shade(s, size, 2.0);
 }
 
+Image PairRows(const Image& picture) {
+    Image out = picture;
+    for (int y = 0; y + 1 < picture.height; y += 2) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* a = picture.At(x, y);
+            const std::uint8_t* b = picture.At(x, y + 1);
+            std::uint8_t* top = out.At(x, y);
+            std::uint8_t* bottom = out.At(x, y + 1);
+            for (int c = 0; c < 4; ++c) {
+                top[c] = bottom[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) / 2);
+            }
+        }
+    }
+    return out;
+}
+
+Image ShareColumnsTowardsPoles(const Image& picture) {
+    Image out = picture;
+    for (int y = 0; y < picture.height; ++y) {
+        // The row's latitude, taken at the middle of its pair so that both rows of a pair share
+        // the same columns and stay equal.
+        const double latitude = (0.5 - ((y & ~1) + 1.0) / picture.height) * kPi;
+        const double across = std::cos(latitude);
+        int share = 1;
+        while (2 * share * across < 1 && picture.width % (2 * share) == 0) {
+            share *= 2;
+        }
+        if (share == 1) {
+            continue;
+        }
+        for (int x = 0; x + share <= picture.width; x += share) {
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int k = 0; k < share; ++k) {
+                    sum += picture.At(x + k, y)[c];
+                }
+                for (int k = 0; k < share; ++k) {
+                    out.At(x + k, y)[c] = static_cast<std::uint8_t>((sum + share / 2) / share);
+                }
+            }
+        }
+    }
+    return out;
+}
+
 Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight) {
     Image image(size, size);
     const Vec3 light = Normalize(towardsLight);

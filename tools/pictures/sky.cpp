@@ -29,6 +29,19 @@ const Vec3 kGalaxyCentre = Normalize(Vec3{0.55, 0.05, 0.83} - kGalaxyPole * Dot(
 constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a face centre
 constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
 
+// Stars fainter than this, the grain of the band and most stars elsewhere, are points: a spot
+// of the star's own width, centred on the centre of the texel the star falls in, with the light
+// it would spill into a neighbouring 4 x 4 block kept in that texel instead. A point then changes one
+// block of the picture, not up to four, and no viewer can tell where within a texel, about a
+// pixel on screen, a faint star lies.
+constexpr double kPointLimit = 0.06;
+// The halo of brighter stars, in core widths: the glow they show around a saturated core.
+constexpr double kHaloWidth = 3.5;
+// Light below this is taken off every spot, about two steps of the stored value over the sky's
+// dark floor: the glow ends where it stops showing instead of fading out through levels nobody
+// sees, which would only give the blocks around every star something to encode.
+constexpr double kStarFloor = 5e-4;
+
 // Approximate colour of a star's light for a temperature in kelvin.
 Vec3 StarColour(double kelvin) {
     struct Stop {
@@ -53,6 +66,14 @@ Vec3 StarColour(double kelvin) {
 
 double GalacticLatitudeSine(Vec3 d) { return Dot(d, kGalaxyPole); }
 
+// Adds light to texel (x, y) of a region `width` texels wide, three floats a texel.
+void AddLight(std::vector<float>& out, int width, int x, int y, Vec3 light) {
+    float* o = &out[(static_cast<std::size_t>(y) * width + x) * 3];
+    o[0] += static_cast<float>(light.x);
+    o[1] += static_cast<float>(light.y);
+    o[2] += static_cast<float>(light.z);
+}
+
 } // namespace
 
 Vec3 CubeDirection(int face, double s, double t) {
@@ -74,9 +95,10 @@ StarSky::StarSky() {
         const double kelvin = pick < 0.55 ? random.Uniform(3200, 6200)
                             : pick < 0.85 ? random.Uniform(6000, 9000)
                                           : random.Uniform(9000, 24000);
-        const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.8);
         Star star;
         star.direction = direction;
+        star.point = brightness < kPointLimit;
+        const Vec3 tint = Lerp(Vec3{1, 1, 1}, StarColour(kelvin), 0.8);
         // Brighter stars look bigger: their core widens and a soft halo appears.
         star.sigma = kTexelAngle * (0.6 + 0.75 * std::sqrt(std::min(brightness, 1.5)));
         star.colour = tint * (brightness * 2.5);
@@ -189,46 +211,92 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
         }
     }
 
-    // Stars, splatted as round spots measured by angle on the sphere (not in face texels), so
-    // they stay round near face corners and continue across edges.
     const FaceAxes& axes = kFaces[face];
     for (const Star& star : m_stars) {
+        // Where the star falls on the face's plane, in [-1, 1] on the face itself; stars just
+        // beyond its edges still reach into it.
         const double along = Dot(star.direction, axes.major);
         if (along < 0.45) {
             continue;
         }
         const double sc = Dot(star.direction, axes.s) / along;
         const double tc = Dot(star.direction, axes.t) / along;
-        const double px = (sc + 1) * 0.5 * n - 0.5;
-        const double py = (tc + 1) * 0.5 * n - 0.5;
-        // Texels shrink in angle away from the face centre; widen the splat window to match.
-        const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
-        // Reach out to where the spot (core or halo) falls below a level nobody can see.
-        const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
-        const double coreReach = std::sqrt(2 * std::log(std::max(1.0, peak / 2e-4)));
-        const double haloReach = 4 * std::sqrt(2 * std::log(std::max(1.0, peak * star.halo / 2e-4)));
-        const double reach = star.sigma * std::max(coreReach, haloReach) / texelAngle + 1;
-        const int rx0 = std::max(x0, static_cast<int>(std::floor(px - reach)));
-        const int rx1 = std::min(x0 + width - 1, static_cast<int>(std::ceil(px + reach)));
-        const int ry0 = std::max(y0, static_cast<int>(std::floor(py - reach)));
-        const int ry1 = std::min(y0 + height - 1, static_cast<int>(std::ceil(py + reach)));
-        if (rx0 > rx1 || ry0 > ry1) {
-            continue;
+        if (star.point) {
+            RenderPointStar(star, face, sc, tc, x0, y0, width, height, out);
+        } else {
+            RenderSpotStar(star, face, sc, tc, x0, y0, width, height, out);
         }
-        const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
-        const double inv2Halo = inv2Core / 16.0;
-        for (int y = ry0; y <= ry1; ++y) {
-            for (int x = rx0; x <= rx1; ++x) {
-                const Vec3 d = CubeDirection(face, (x + 0.5) / n, (y + 0.5) / n);
-                const Vec3 diff = d - star.direction;
-                const double chord2 = Dot(diff, diff);
-                const double k = std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo);
+    }
+}
 
-                float* o = &out[(static_cast<std::size_t>(y - y0) * width + (x - x0)) * 3];
-                o[0] += static_cast<float>(star.colour.x * k);
-                o[1] += static_cast<float>(star.colour.y * k);
-                o[2] += static_cast<float>(star.colour.z * k);
+void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                              std::vector<float>& out) const {
+    const int n = kSkyFaceSize;
+    const int cx = static_cast<int>(std::floor((sc + 1) * 0.5 * n));
+    const int cy = static_cast<int>(std::floor((tc + 1) * 0.5 * n));
+    if (cx < x0 - 2 || cx >= x0 + width + 2 || cy < y0 - 2 || cy >= y0 + height + 2) {
+        return;
+    }
+    // The spot reaches two texels out at most: faint stars are about a texel wide.
+    const Vec3 centre = CubeDirection(face, (cx + 0.5) / n, (cy + 0.5) / n);
+    const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
+    const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
+    double weights[5][5] = {};
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Vec3 d = CubeDirection(face, (cx + dx + 0.5) / n, (cy + dy + 0.5) / n);
+            const Vec3 diff = d - centre;
+            const double k = std::exp(-Dot(diff, diff) * inv2Core) - kStarFloor / peak;
+            if (k <= 0) {
+                continue;
             }
+            // Floor division: blocks of four texels, counted from the face's first.
+            const bool sameBlock = ((cx + dx) >> 2) == (cx >> 2) && ((cy + dy) >> 2) == (cy >> 2);
+            weights[sameBlock ? dy + 2 : 2][sameBlock ? dx + 2 : 2] += k;
+        }
+    }
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int x = cx + dx, y = cy + dy;
+            const double k = weights[dy + 2][dx + 2];
+            if (k > 0 && x >= x0 && x < x0 + width && y >= y0 && y < y0 + height) {
+                AddLight(out, width, x - x0, y - y0, star.colour * k);
+            }
+        }
+    }
+}
+
+// Splatted as a round spot measured by angle on the sphere (not in face texels), so it stays
+// round near face corners and continues across edges.
+void StarSky::RenderSpotStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                             std::vector<float>& out) const {
+    const int n = kSkyFaceSize;
+    const double px = (sc + 1) * 0.5 * n - 0.5;
+    const double py = (tc + 1) * 0.5 * n - 0.5;
+    // Texels shrink in angle away from the face centre; widen the splat window to match.
+    const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
+    // Reach out to where the spot (core or halo) falls below a level nobody can see.
+    const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
+    const double coreReach = std::sqrt(2 * std::log(std::max(1.0, peak / kStarFloor)));
+    const double haloReach = kHaloWidth * std::sqrt(2 * std::log(std::max(1.0, peak * star.halo / kStarFloor)));
+    const double reach = star.sigma * std::max(coreReach, haloReach) / texelAngle + 1;
+    const int rx0 = std::max(x0, static_cast<int>(std::floor(px - reach)));
+    const int rx1 = std::min(x0 + width - 1, static_cast<int>(std::ceil(px + reach)));
+    const int ry0 = std::max(y0, static_cast<int>(std::floor(py - reach)));
+    const int ry1 = std::min(y0 + height - 1, static_cast<int>(std::ceil(py + reach)));
+    if (rx0 > rx1 || ry0 > ry1) {
+        return;
+    }
+    const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
+    const double inv2Halo = inv2Core / (kHaloWidth * kHaloWidth);
+    const double floor = kStarFloor / peak;
+    for (int y = ry0; y <= ry1; ++y) {
+        for (int x = rx0; x <= rx1; ++x) {
+            const Vec3 d = CubeDirection(face, (x + 0.5) / n, (y + 0.5) / n);
+            const Vec3 diff = d - star.direction;
+            const double chord2 = Dot(diff, diff);
+            const double k = std::max(0.0, std::exp(-chord2 * inv2Core) + star.halo * std::exp(-chord2 * inv2Halo) - floor);
+            AddLight(out, width, x - x0, y - y0, star.colour * k);
         }
     }
 }

@@ -33,7 +33,13 @@ private:
         Vec3 colour;       // peak radiance per channel
         double sigma;      // core width, radians
         double halo;       // share of the peak in the wide halo
+        bool point;        // faint: centred on a texel, its light kept in that texel's block
     };
+    // Each adds a star that falls at (sc, tc) on the face's plane to a region of the face.
+    void RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                         std::vector<float>& out) const;
+    void RenderSpotStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
+                        std::vector<float>& out) const;
     Vec3 Background(Vec3 direction) const;
 
     std::vector<Star> m_stars;

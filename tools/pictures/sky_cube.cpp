@@ -3,6 +3,7 @@
 #include "bc7_encoder.h"
 #include "parallel.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,10 @@ Image ToImage(const std::vector<std::uint8_t>& rgba, int size) {
 
 } // namespace
 
+double Psnr(double meanSquaredError) {
+    return meanSquaredError > 0 ? 10.0 * std::log10(255.0 * 255.0 / meanSquaredError) : 99.0;
+}
+
 std::vector<std::uint8_t> DdsHeader(int size, int mipLevels) {
     std::vector<std::uint8_t> h(148, 0);
     std::memcpy(h.data(), "DDS ", 4);
@@ -58,7 +63,32 @@ std::vector<std::uint8_t> DdsHeader(int size, int mipLevels) {
     return h;
 }
 
-SkyCube BuildSkyCube(const StarSky& sky) {
+bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
+    bc7::RateOptions rate;
+    rate.errorPerBit = errorPerBit;
+    rate.closestAtEdges = true;
+    if (errorPerBit <= 0) {
+        return rate;  // every block its closest encoding, at every level
+    }
+    if (mip == 0) {
+        // What the demo shows. Across its smooth, dark background the blocks taken over may
+        // step by about one and a half levels, all channels alike, and add no pattern the
+        // source has not: a pattern repeated block after block, however faint, shows as a weave.
+        rate.maxMeanShift = 24;
+        rate.maxAddedPattern = 8;
+        return rate;
+    }
+    // Never sampled (the sky's sampler stops at level 0) and a third of the file: the smaller
+    // levels keep every block's light within four levels, and so their stars, but their texels
+    // may end anywhere.
+    rate.errorPerBit = kSkyMipErrorPerBit;
+    rate.maxExtraError = 255;
+    rate.maxAddedPattern = 16 * 255;
+    rate.maxMeanShift = 64;
+    return rate;
+}
+
+SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit) {
     SkyCube cube;
     cube.dds = DdsHeader(kSkyFaceSize, kSkyMipLevels);
     constexpr int kBand = 32;
@@ -73,14 +103,20 @@ SkyCube BuildSkyCube(const StarSky& sky) {
         int size = n;
         for (int mip = 0; mip < kSkyMipLevels; ++mip) {
             const std::vector<std::uint8_t> rgba = ToBytes(level, size);
-            const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size);
+            const bc7::RateOptions rate = SkyLevelRate(mip, errorPerBit);
+            const auto started = std::chrono::steady_clock::now();
+            const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size, rate);
+            cube.encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             cube.dds.insert(cube.dds.end(), encoded.blocks.begin(), encoded.blocks.end());
             for (std::size_t m = 0; m < 8; ++m) {
                 cube.modeCounts[m] += encoded.modeCounts[m];
+                cube.blocks += encoded.modeCounts[m];
             }
+            cube.blocksReused += encoded.blocksReused;
+            cube.partsReused += encoded.partsReused;
+            const double mse = static_cast<double>(encoded.squaredError) / (static_cast<double>(size) * size * 3);
+            cube.levelPsnr[static_cast<std::size_t>(face)][static_cast<std::size_t>(mip)] = Psnr(mse);
             if (mip == 0) {
-                const double mse = static_cast<double>(encoded.squaredError) / (static_cast<double>(size) * size * 3);
-                cube.psnr[static_cast<std::size_t>(face)] = mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
                 cube.sourceFaces[static_cast<std::size_t>(face)] = ToImage(rgba, size);
                 cube.decodedFaces[static_cast<std::size_t>(face)] = ToImage(encoded.decoded, size);
             }

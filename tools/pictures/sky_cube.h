@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bc7_encoder.h"
 #include "image.h"
 #include "sky.h"
 
@@ -9,9 +10,18 @@
 
 namespace pictures {
 
+// Squared error a level-0 sky block may give up for each bit it saves after deflate (see
+// bc7::RateOptions); set so that level 0 of every face stays above 48 dB against its source.
+constexpr double kSkyErrorPerBit = 12;
+// The same for the smaller levels, which the demo never samples (its sky sampler stops at level
+// 0): each block keeps the light of the averages of level 0, but its texels may end far from them.
+constexpr double kSkyMipErrorPerBit = 200;
+
 struct SkyCube {
     std::vector<std::uint8_t> dds;               // the whole file
-    std::array<double, 6> psnr{};                // level 0 of each face, BC7 against the source
+    std::array<std::array<double, kSkyMipLevels>, 6> levelPsnr{};  // every level of every face
+    std::uint64_t blocks = 0, blocksReused = 0, partsReused = 0;
+    double encodeSeconds = 0;                    // wall time spent in the BC7 encoder
     std::array<std::uint64_t, 8> modeCounts{};   // blocks per BC7 mode, all faces and levels
     std::array<Image, 6> previewFaces;           // decoded level 3 (256 x 256) of each face
     std::array<Image, 6> sourceFaces;            // uncompressed level 0, kept for the previews
@@ -21,8 +31,14 @@ struct SkyCube {
 // Renders the six faces, builds each face's mip chain (2 x 2 averages of linear radiance) and
 // compresses every level to BC7, then lays the result out as a DDS file: DX10 header, BC7_UNORM,
 // a 2D texture flagged as a cube, six faces of 12 levels each.
-SkyCube BuildSkyCube(const StarSky& sky);
+SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit = kSkyErrorPerBit);
+
+// How the blocks of a level are weighed: level 0 by the given weight, the smaller ones for size.
+bc7::RateOptions SkyLevelRate(int mip, double errorPerBit);
 
 std::vector<std::uint8_t> DdsHeader(int size, int mipLevels);
+
+// Peak signal-to-noise ratio of 8-bit values for a mean squared error (99 dB when exact).
+double Psnr(double meanSquaredError);
 
 } // namespace pictures
