@@ -79,23 +79,7 @@ int AddedPattern(const BlockResult& block, const Source& source) {
     return worst;
 }
 
-// How far the block's mean ends from the source's, in sixteenths of a level: the worst channel,
-// or the spread between the channels' shifts, whichever is more. Blocks taken over across a
-// smooth, dark gradient step their level where the gradient has moved on; a small shift keeps
-// those steps near the size of the 8-bit steps the source has anyway, and the channels moving
-// together keep the steps from tinting, which in the dark shows long before a step in brightness.
-int MeanShift(const BlockResult& block, const Source& source) {
-    int shifts[3] = {};
-    for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < 16; ++i) {
-            shifts[c] += block.decoded[static_cast<std::size_t>(i * 4 + c)] - source.rgba[i * 4 + c];
-        }
-    }
-    const int highest = std::max({shifts[0], shifts[1], shifts[2]});
-    const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
-    return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
-}
-
+// Each channel's shift of the block's mean from the source's, in sixteenths of a level.
 void MeanShifts(const BlockResult& block, const Source& source, int shifts[3]) {
     for (int c = 0; c < 3; ++c) {
         shifts[c] = 0;
@@ -103,6 +87,19 @@ void MeanShifts(const BlockResult& block, const Source& source, int shifts[3]) {
             shifts[c] += block.decoded[static_cast<std::size_t>(i * 4 + c)] - source.rgba[i * 4 + c];
         }
     }
+}
+
+// How far the block's mean ends from the source's, in sixteenths of a level: the worst channel,
+// or the spread between the channels' shifts, whichever is more. Blocks taken over across a
+// smooth, dark gradient step their level where the gradient has moved on; a small shift keeps
+// those steps near the size of the 8-bit steps the source has anyway, and the channels moving
+// together keep the steps from tinting, which in the dark shows long before a step in brightness.
+int MeanShift(const BlockResult& block, const Source& source) {
+    int shifts[3];
+    MeanShifts(block, source, shifts);
+    const int highest = std::max({shifts[0], shifts[1], shifts[2]});
+    const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
+    return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
 }
 
 // The largest difference, in any channel, between a block's mean shift and its neighbours'.
