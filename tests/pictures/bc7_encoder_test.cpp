@@ -272,6 +272,74 @@ TEST(Bc7Encoder, BlocksTakenOverKeepTheirMeanAndColourWithinTheShiftAllowed) {
     }
 }
 
+// Each channel's shift of a block's mean from the source's, in sixteenths of a level.
+std::array<int, 3> ChannelShifts(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
+    std::array<int, 3> shifts{};
+    for (int i = 0; i < 16; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            shifts[c] += decoded[static_cast<std::size_t>(i) * 4 + c] - source[static_cast<std::size_t>(i) * 4 + c];
+        }
+    }
+    return shifts;
+}
+
+TEST(Bc7Encoder, NeighbouringBlocksTakenOverShiftTheirMeansAlikeWithinTheStepAllowed) {
+    // Within the shift allowed, rows of blocks taken over end on different sides of a dark
+    // gradient and part along straight edges; with a step limit, no block's shift differs from
+    // its left or upper neighbour's by more than the limit, or than its closest encoding's does.
+    const int size = 128;
+    const int blocks = size / 4;
+    const std::vector<std::uint8_t> sky = DarkSky(size, size);
+    struct Case {
+        int maxShiftStep;
+        bool limited;
+    };
+    for (const Case& c : {Case{16 * 255, false}, Case{16, true}, Case{8, true}}) {
+        pictures::bc7::RateOptions rate;
+        rate.errorPerBit = 12;
+        rate.maxMeanShift = 24;
+        rate.maxShiftStep = c.maxShiftStep;
+        const pictures::bc7::ImageResult weighed = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+        std::vector<std::array<int, 3>> shifts(static_cast<std::size_t>(blocks * blocks));
+        for (int by = 0; by < blocks; ++by) {
+            for (int bx = 0; bx < blocks; ++bx) {
+                const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+                std::uint8_t decoded[64];
+                ASSERT_TRUE(gpu_test::DecodeBc7BlockReference(&weighed.blocks[(static_cast<std::size_t>(by) * blocks + bx) * 16], decoded));
+                shifts[static_cast<std::size_t>(by * blocks + bx)] = ChannelShifts(decoded, source);
+            }
+        }
+        int worstStep = 0;
+        for (int by = 0; by < blocks; ++by) {
+            for (int bx = 0; bx < blocks; ++bx) {
+                const std::array<std::uint8_t, 64> source = BlockOf(sky, size, bx, by);
+                const std::array<int, 3> alone = ChannelShifts(pictures::bc7::EncodeBlock(source.data()).decoded.data(), source);
+                const std::array<int, 3>& chosen = shifts[static_cast<std::size_t>(by * blocks + bx)];
+                // Bands of 16 block rows are encoded apart: a band's first row has no upper neighbour.
+                int step = 0, aloneStep = 0;
+                for (int n = 0; n < 2; ++n) {  // the left neighbour, then the upper one
+                    const bool present = n == 0 ? bx > 0 : by % 16 != 0;
+                    if (!present) {
+                        continue;
+                    }
+                    const std::array<int, 3>& neighbour = shifts[static_cast<std::size_t>(n == 0 ? by * blocks + bx - 1 : (by - 1) * blocks + bx)];
+                    for (std::size_t ch = 0; ch < 3; ++ch) {
+                        step = std::max(step, std::abs(chosen[ch] - neighbour[ch]));
+                        aloneStep = std::max(aloneStep, std::abs(alone[ch] - neighbour[ch]));
+                    }
+                }
+                worstStep = std::max(worstStep, step - std::max(aloneStep, 16));
+                if (c.limited) {
+                    EXPECT_LE(step, std::max(aloneStep, c.maxShiftStep)) << "limit " << c.maxShiftStep << ", block " << bx << "," << by;
+                }
+            }
+        }
+        if (!c.limited) {
+            EXPECT_GT(worstStep, 0) << "the picture does not call for the limit";
+        }
+    }
+}
+
 TEST(Bc7Encoder, WeighedBandsAreEncodedApartAndEdgesCanKeepTheirClosestBlocks) {
     // Bands of 16 block rows: the top band of a picture is encoded as if it were the whole
     // picture, so no thread's result depends on another's.

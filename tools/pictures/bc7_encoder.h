@@ -28,6 +28,9 @@ struct BlockResult {
     std::uint32_t squaredError = 0;          // over R, G and B
     int mode = -1;
     BlockParts parts;
+    // Where the block's mean ended from its source's, per channel, in sixteenths of a level (set
+    // by EncodeImage for the blocks it chooses).
+    int meanShift[3] = {};
 };
 
 // rgba: the 16 texels of the block, row by row, 4 bytes each.
@@ -64,6 +67,11 @@ struct RateOptions {
     // Nor may its mean, in any channel, end further from the source's mean than this many
     // sixteenths of a level (or than its closest encoding does).
     int maxMeanShift = 16 * 255;
+    // Nor may that shift, in any channel, differ from the shift of the block to its left or
+    // above by more than this (or than its closest encoding's does): neighbouring blocks that
+    // end on different sides of a smooth source part along a straight edge, and rows of blocks
+    // taken over one after the other would show as streaks.
+    int maxShiftStep = 16 * 255;
     // The blocks along the picture's edges keep their closest encoding: where the picture meets
     // another one encoded apart (the faces of a cube), both sides then agree with their sources,
     // and the edge shows no step that neither side has.

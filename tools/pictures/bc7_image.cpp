@@ -79,21 +79,40 @@ int AddedPattern(const BlockResult& block, const Source& source) {
     return worst;
 }
 
+// Each channel's shift of the block's mean from the source's, in sixteenths of a level.
+void MeanShifts(const BlockResult& block, const Source& source, int shifts[3]) {
+    for (int c = 0; c < 3; ++c) {
+        shifts[c] = 0;
+        for (int i = 0; i < 16; ++i) {
+            shifts[c] += block.decoded[static_cast<std::size_t>(i * 4 + c)] - source.rgba[i * 4 + c];
+        }
+    }
+}
+
 // How far the block's mean ends from the source's, in sixteenths of a level: the worst channel,
 // or the spread between the channels' shifts, whichever is more. Blocks taken over across a
 // smooth, dark gradient step their level where the gradient has moved on; a small shift keeps
 // those steps near the size of the 8-bit steps the source has anyway, and the channels moving
 // together keep the steps from tinting, which in the dark shows long before a step in brightness.
 int MeanShift(const BlockResult& block, const Source& source) {
-    int shifts[3] = {};
-    for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < 16; ++i) {
-            shifts[c] += block.decoded[static_cast<std::size_t>(i * 4 + c)] - source.rgba[i * 4 + c];
-        }
-    }
+    int shifts[3];
+    MeanShifts(block, source, shifts);
     const int highest = std::max({shifts[0], shifts[1], shifts[2]});
     const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
     return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
+}
+
+// The largest difference, in any channel, between a block's mean shift and its neighbours'.
+int ShiftStep(const int shifts[3], const BlockResult* left, const BlockResult* up) {
+    int worst = 0;
+    for (const BlockResult* n : {left, up}) {
+        if (n) {
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(shifts[c] - n->meanShift[c]));
+            }
+        }
+    }
+    return worst;
 }
 
 std::uint32_t SquaredError(const BlockResult& block, const Source& source) {
@@ -121,6 +140,7 @@ public:
     BlockResult Choose(const Source& source, int bx, long position, const std::vector<BlockResult>& above, bool haveAbove,
                        const std::vector<BlockResult>& row, bool atEdge, int& reuseKind) {
         BlockResult best = EncodeBlock(source.rgba);
+        MeanShifts(best, source, best.meanShift);
         reuseKind = 0;
         if (m_options.errorPerBit <= 0) {
             return best;
@@ -135,6 +155,7 @@ public:
         const BlockResult* left = bx > 0 ? &row[static_cast<std::size_t>(bx - 1)] : nullptr;
         const BlockResult* leftOfLeft = bx > 1 ? &row[static_cast<std::size_t>(bx - 2)] : nullptr;
         const BlockResult* up = haveAbove ? &above[static_cast<std::size_t>(bx)] : nullptr;
+        const int stepLimit = std::max(ShiftStep(best.meanShift, left, up), m_options.maxShiftStep);
 
         auto bits = [&](const BlockResult& candidate, const BlockResult* from) {
             if (left && leftOfLeft && candidate.bits == left->bits && left->bits == leftOfLeft->bits) {
@@ -152,12 +173,19 @@ public:
 
         auto consider = [&](const BlockResult& candidate, const BlockResult& from, int kind) {
             const double cost = candidate.squaredError + m_options.errorPerBit * bits(candidate, &from);
-            if (cost < bestCost && MaxChannelError(candidate, source) <= errorLimit && AddedPattern(candidate, source) <= patternLimit &&
-                MeanShift(candidate, source) <= shiftLimit) {
-                bestCost = cost;
-                best = candidate;
-                reuseKind = kind;
+            if (cost >= bestCost || MaxChannelError(candidate, source) > errorLimit || AddedPattern(candidate, source) > patternLimit ||
+                MeanShift(candidate, source) > shiftLimit) {
+                return;
             }
+            int shifts[3];
+            MeanShifts(candidate, source, shifts);
+            if (ShiftStep(shifts, left, up) > stepLimit) {
+                return;
+            }
+            bestCost = cost;
+            best = candidate;
+            std::copy(shifts, shifts + 3, best.meanShift);
+            reuseKind = kind;
         };
 
         std::vector<const BlockResult*> references;

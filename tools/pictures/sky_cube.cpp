@@ -28,6 +28,33 @@ std::vector<std::uint8_t> ToBytes(const std::vector<float>& linear, int size) {
     return rgba;
 }
 
+// Each 4 x 4 block but those along the edges made one colour, the mean of its light: the smaller
+// levels are never sampled by the demo, and a flat block costs deflate a few bytes where a
+// detailed one costs sixteen. The edges keep their texels so that neighbouring faces still meet.
+std::vector<std::uint8_t> ToFlatBlocks(const std::vector<float>& linear, int size) {
+    std::vector<std::uint8_t> rgba = ToBytes(linear, size);
+    const int blocks = size / 4;
+    for (int by = 1; by + 1 < blocks; ++by) {
+        for (int bx = 1; bx + 1 < blocks; ++bx) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                float sum = 0;
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < 4; ++x) {
+                        sum += linear[(static_cast<std::size_t>(by * 4 + y) * size + bx * 4 + x) * 3 + c];
+                    }
+                }
+                const std::uint8_t flat = EncodeSkyValue(sum / 16);
+                for (int y = 0; y < 4; ++y) {
+                    for (int x = 0; x < 4; ++x) {
+                        rgba[(static_cast<std::size_t>(by * 4 + y) * size + bx * 4 + x) * 4 + c] = flat;
+                    }
+                }
+            }
+        }
+    }
+    return rgba;
+}
+
 Image ToImage(const std::vector<std::uint8_t>& rgba, int size) {
     Image image(size, size);
     image.rgba = rgba;
@@ -74,17 +101,20 @@ bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
         // What the demo shows. Across its smooth, dark background the blocks taken over may
         // step by about one and a half levels, all channels alike, and add no pattern the
         // source has not: a pattern repeated block after block, however faint, shows as a weave.
+        // Neighbours may not end further than a level apart in that shift, which would part
+        // rows of blocks taken over one after the other along a straight edge, a streak.
         rate.maxMeanShift = 24;
+        rate.maxShiftStep = 16;
         rate.maxAddedPattern = 8;
         return rate;
     }
-    // Never sampled (the sky's sampler stops at level 0) and a third of the file: the smaller
-    // levels keep every block's light within four levels, and so their stars, but their texels
-    // may end anywhere.
+    // Never sampled (the sky's sampler stops at level 0): the smaller levels are flat blocks that
+    // keep the light of their texels within eight levels, so that the previews, made from level
+    // 3, show the sky and its stars; levels 1 and 2, which nothing shows, within twenty.
     rate.errorPerBit = kSkyMipErrorPerBit;
     rate.maxExtraError = 255;
     rate.maxAddedPattern = 16 * 255;
-    rate.maxMeanShift = 64;
+    rate.maxMeanShift = mip <= 2 ? 16 * 20 : 16 * 8;
     return rate;
 }
 
@@ -102,7 +132,8 @@ SkyCube BuildSkyCube(const StarSky& sky, double errorPerBit) {
         });
         int size = n;
         for (int mip = 0; mip < kSkyMipLevels; ++mip) {
-            const std::vector<std::uint8_t> rgba = ToBytes(level, size);
+            const bool flat = mip >= kSkyFirstFlatLevel && errorPerBit > 0;
+            const std::vector<std::uint8_t> rgba = flat ? ToFlatBlocks(level, size) : ToBytes(level, size);
             const bc7::RateOptions rate = SkyLevelRate(mip, errorPerBit);
             const auto started = std::chrono::steady_clock::now();
             const bc7::ImageResult encoded = bc7::EncodeImage(rgba.data(), size, size, rate);

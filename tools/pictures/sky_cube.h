@@ -14,8 +14,10 @@ namespace pictures {
 // bc7::RateOptions); set so that level 0 of every face stays above 48 dB against its source.
 constexpr double kSkyErrorPerBit = 12;
 // The same for the smaller levels, which the demo never samples (its sky sampler stops at level
-// 0): each block keeps the light of the averages of level 0, but its texels may end far from them.
+// 0): each is made of flat blocks that keep the light of the averages of level 0 within a few levels.
 constexpr double kSkyMipErrorPerBit = 200;
+// From this level down, with a rate weight, each block inside a face is one flat colour.
+constexpr int kSkyFirstFlatLevel = 1;
 
 struct SkyCube {
     std::vector<std::uint8_t> dds;               // the whole file
