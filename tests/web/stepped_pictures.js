@@ -66,9 +66,13 @@ async function keptFramesThenEscape(page, moments, folder) {
 // demo-capture's picture at `moment` into `file`, run from build/run where it finds the overlay's
 // files as demo-debug does.
 function capturePicture(file, moment, fps, size, extra = []) {
+    const run = path.join(hostBuild, 'run');
+    if (!fs.existsSync(run)) {
+        throw new Error(`${run} is missing: scripts/stage.sh makes it (the test command runs it first)`);
+    }
     execFileSync(path.join(hostBuild, 'demo-capture'), ['--snapshot', String(moment), '--fps', String(fps),
         '--size', `${size.width}x${size.height}`, '-o', file, ...extra],
-    { stdio: 'ignore', cwd: path.join(hostBuild, 'run') });
+    { stdio: 'ignore', cwd: run });
     return file;
 }
 
