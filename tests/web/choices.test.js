@@ -123,8 +123,10 @@ test('"Vertical Sync" unticked: the page goes on painting and answers within a f
         console.log(`${engine}: frames every ${frame.toFixed(1)} ms (median), ${paints} paints for ${drawn.length} ` +
                     `frames; answers median ${median(answers)} ms, largest ${Math.max(...answers)} ms; ` +
                     `a screenshot ${screenshot} ms`);
-        // The browser paints at least every other frame, and a script waits a frame or two at most.
-        assert.ok(paints >= drawn.length / 2, `${paints} paints for ${drawn.length} frames`);
+        // The browser paints at least every other frame it could show (no more than its 60 a second
+        // when the demo draws faster), and a script waits a frame or two at most.
+        const showable = Math.min(drawn.length, (to - from) * 60 / 1000);
+        assert.ok(paints >= showable / 2, `${paints} paints for ${drawn.length} frames in ${(to - from).toFixed(0)} ms`);
         assert.ok(median(answers) <= 2 * frame + 20, `answers after ${median(answers)} ms, a frame every ${frame} ms`);
         // Before frames were held to the GPU's pace, a screenshot waited tens of seconds.
         assert.ok(screenshot < 5000, `a screenshot took ${screenshot} ms`);
