@@ -33,11 +33,15 @@ function watchLatencyReads(seconds) {
     });
 }
 
-// The requests for frames made over the next `milliseconds`.
+// The requests for frames made over the next `milliseconds`, and the frames presented meanwhile
+// (counted only once recordFrames has been installed).
 async function frameRequestsOver(page, milliseconds) {
     const from = await page.evaluate(() => performance.now());
     await pause(milliseconds);
-    return page.evaluate((since) => window.frameRequests.filter((at) => at >= since).length, from);
+    return page.evaluate((since) => ({
+        requests: window.frameRequests.filter((at) => at >= since).length,
+        presented: (window.demoFrames || []).filter((frame) => frame.at >= since).length,
+    }), from);
 }
 
 async function waitForDemoTime(page, seconds, timeout = 60000) {
@@ -57,17 +61,24 @@ test('the page asks for no frames while its dialog waits, and none once the demo
             prepare: (tab) => tab.evaluateOnNewDocument(watchFrameRequests, false),
         });
         await waitForPage(page, '#config-dialog', { what: 'the dialog', timeout: 60000 });
+        await recordFrames(page);
         await pause(500);
-        const inDialog = await frameRequestsOver(page, 2000);
+        const inDialog = (await frameRequestsOver(page, 2000)).requests;
         await startDemo(page);
         await waitForDemoTime(page, 1);
-        const playing = await frameRequestsOver(page, 1000);
+        const playing = await frameRequestsOver(page, 2000);
         await endDemo(page);
         await pause(1500);
-        const afterEnd = await frameRequestsOver(page, 2000);
-        console.log(`${engine}: frame requests a second in the dialog ${inDialog / 2}, playing ${playing}, after the end ${afterEnd / 2}`);
+        const afterEnd = (await frameRequestsOver(page, 2000)).requests;
+        console.log(`${engine}: frame requests a second in the dialog ${inDialog / 2}, ` +
+                    `playing ${playing.requests / 2} for ${playing.presented / 2} frames presented, after the end ${afterEnd / 2}`);
         assert.ok(inDialog <= 4, `${inDialog} frame requests in 2 s of the dialog`);
-        assert.ok(playing >= 10, `only ${playing} frame requests in a second of the demo`);
+        // Every frame drawn while playing is one the page asked the browser for, however slowly this
+        // machine draws (Firefox's WebGL on a busy processor has managed 9 a second): a page gone over
+        // to its timer would present frames without asking.
+        assert.ok(playing.presented >= 4, `only ${playing.presented} frames presented in 2 s of the demo`);
+        assert.ok(playing.requests >= playing.presented - 1,
+                  `${playing.requests} frame requests for ${playing.presented} frames presented in 2 s of the demo`);
         assert.equal(afterEnd, 0, `${afterEnd} frame requests in 2 s after the end`);
         assert.deepEqual(problems, []);
     }));
