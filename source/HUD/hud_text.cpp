@@ -67,8 +67,8 @@ std::string ShowableText(std::string_view text) {
     return shown;
 }
 
-// demo-debug's loop, after the timing lines.
-constexpr int kLoopLineY = 116;
+// demo-debug's loop, on the row after the timing lines.
+constexpr int kLoopLineY = kFrameTimesLineY + 32;
 constexpr Colour kLoopColour{1.0f, 0.6f, 0.2f};
 
 // "loop: 12.50 s to 20.00 s", the ends of the section played over and over.

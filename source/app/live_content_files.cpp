@@ -130,7 +130,7 @@ const ContentFile kContentFiles[] = {
      [](Application& app, std::string& why) {
          return ReplaceTexture(app, app.m_spaceshipModel, kStageSpaceship.texture, why);
      }},
-    {"dat/skybox03.dds", ReplaceSky},
+    {kStageSkyCubeMapName, ReplaceSky},
     {kMusicFileName, ReplaceMusic},
 };
 // The folder of the working directory laid over the archive.

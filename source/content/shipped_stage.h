@@ -26,8 +26,20 @@ class DeviceContext;
 inline constexpr float kScreenDepth = 1000.0f;
 inline constexpr float kScreenNear = 0.3f;
 
-// The sky's cube map in the archive.
+// The sky's cube map in the archive: the wide path the texture loader opens, and the same name in
+// UTF-8 for the tables of archive files (the files an author edits live).
 inline constexpr const char16_t* kStageSkyCubeMapPath = u"dat/skybox03.dds";
+inline constexpr const char* kStageSkyCubeMapName = "dat/skybox03.dds";
+
+constexpr bool SameAsciiName(const char* name, const char16_t* path) {
+    for (; *name != 0 || *path != 0; ++name, ++path) {
+        if (static_cast<char16_t>(*name) != *path) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(SameAsciiName(kStageSkyCubeMapName, kStageSkyCubeMapPath), "the sky's two names must agree");
 
 // One model of the stage: the files it is read from (none for a body that is only placed) and
 // where it stands.
