@@ -51,3 +51,12 @@ set_tests_properties(Web.chromium.minute Web.firefox.minute Web.chromium.interru
 # own threads: on a crowded machine they starve and the music heard stutters, which the clock's lean
 # (the picture at most a tenth faster) takes most of the second the test allows to make up.
 set_tests_properties(Web.firefox.interruptions PROPERTIES PROCESSORS 4)
+
+# The page's scripts on their own, in node against stand-ins for the browser's interfaces: what the
+# browsers cannot be made to do exactly (an output latency held at a value, a playhead set).
+file(GLOB DEMO_WEB_NODE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/node/*.test.js)
+foreach(script ${DEMO_WEB_NODE_TESTS})
+    get_filename_component(name ${script} NAME)
+    string(REPLACE ".test.js" "" name ${name})
+    add_test(NAME WebNode.${name} COMMAND ${DEMO_NODE} --test ${script})
+endforeach()

@@ -91,6 +91,19 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // Drops the periods heard more than a second ago. The count of frames heard looks up the period
+    // playing at the playhead less the output's latency, which may be well over a second (a
+    // wireless or networked output): the periods are forgotten by time, not by number, with a
+    // second to spare for a latency that grows.
+    forgetHeardPeriods: function() {
+      var output = WebAudioOutput;
+      var heard = (output.context.currentTime - output.outputLatency() - 1) * output.rate;
+      var periods = output.periods;
+      var gone = 0;
+      while (gone + 1 < periods.length && periods[gone + 1].at <= heard) ++gone;
+      if (gone > 0) periods.splice(0, gone);
+    },
+
     // Fills one period and schedules it at nextFrame.
     schedule: function() {
       var output = WebAudioOutput;
@@ -115,8 +128,7 @@ mergeInto(LibraryManager.library, {
       output.playing.add(source);
       source.start(output.nextFrame / output.rate);
       output.periods.push({at: output.nextFrame, filledBefore: output.filled, frames: frames});
-      // Enough to cover what is scheduled ahead and the output latency of any device.
-      if (output.periods.length > 64) output.periods.shift();
+      output.forgetHeardPeriods();
       output.filled += frames;
       output.nextFrame += frames;
     },
