@@ -27,10 +27,18 @@ test('demo-debug shows its overlay and keeps its log', { timeout: 600000 }, () =
             assert.equal(await page.evaluate(() => document.getElementById('save-log').hidden), false,
                 'the log written by the scenes can be saved');
 
-            const withOverlay = psnr(web, capturePicture(path.join(folder, 'native_hud.png'), moment, fps, size, ['--hud']));
-            const withoutOverlay = psnr(web, capturePicture(path.join(folder, 'native.png'), moment, fps, size));
-            console.log(`against demo-capture with the overlay ${withOverlay.toFixed(1)} dB, without ${withoutOverlay.toFixed(1)} dB`);
-            assert.ok(withOverlay >= withoutOverlay + 3, `${withOverlay} dB with, ${withoutOverlay} dB without`);
+            const nativeWith = capturePicture(path.join(folder, 'native_hud.png'), moment, fps, size, ['--hud']);
+            const nativeWithout = capturePicture(path.join(folder, 'native.png'), moment, fps, size);
+            // Compared where the overlay writes: the scene's name along the top (not the frame rate
+            // beside it, which differs between the two), the light, the pause and the clock along the
+            // bottom. Over the whole frame the sky's differences between the two renderers weigh as
+            // much as the text.
+            for (const [where, region] of [['top', '160x40+210+18'], ['bottom', '640x95+0+385']]) {
+                const withOverlay = psnr(web, nativeWith, region);
+                const withoutOverlay = psnr(web, nativeWithout, region);
+                console.log(`${where} rows against demo-capture with the overlay ${withOverlay.toFixed(1)} dB, without ${withoutOverlay.toFixed(1)} dB`);
+                assert.ok(withOverlay >= withoutOverlay + 3, `${where}: ${withOverlay} dB with, ${withoutOverlay} dB without`);
+            }
             assert.deepEqual(problems, []);
         } finally {
             fs.rmSync(folder, { recursive: true, force: true });

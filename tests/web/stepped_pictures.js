@@ -13,9 +13,11 @@ const hostBuild = process.env.DEMO_HOST_BUILD_DIR || path.resolve(__dirname, '..
 
 // The PSNR of two pictures in dB (Infinity when equal). ImageMagick prints it on standard error and
 // exits with 1 when the pictures differ.
-function psnr(a, b) {
+function psnr(a, b, region = null) {
+    // ImageMagick reads only the region of each picture (WIDTHxHEIGHT+X+Y) when it follows the name.
+    const part = (file) => (region ? `${file}[${region}]` : file);
     try {
-        execFileSync('compare', ['-metric', 'PSNR', a, b, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
+        execFileSync('compare', ['-metric', 'PSNR', part(a), part(b), 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
         return Infinity;
     } catch (error) {
         const text = String(error.stderr).trim();
