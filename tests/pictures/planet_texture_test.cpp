@@ -188,14 +188,14 @@ TEST_P(PlanetTextureAtSeenSize, EveryLevelTheSamplerTakesAboveThePicturesOwnIsTh
 // The moon and the planet as the scene shows them, and a small body seen far off.
 INSTANTIATE_TEST_SUITE_P(Bodies, PlanetTextureAtSeenSize,
                          testing::Values(SeenCase{"moon", pictures::MoonSeenSize(), 256}, SeenCase{"planet", pictures::MarsSeenSize(), 256},
-                                         SeenCase{"far", {1.0, 200.0, -0.3, 1303.7}, 128}),
+                                         SeenCase{"far", {1.0, 200.0, -0.3, 1303.7, 1.0}, 128}),
                          [](const testing::TestParamInfo<SeenCase>& p) { return p.param.name; });
 
 // Where the sampler looks: the level of detail worked out here from the sphere's points projected
 // through a pinhole camera, one texel apart, without the closed form.
 TEST(PlanetTexture, TheFinestSampledLevelIsTheTexelsPerPixelOfTheProjectedSphere) {
     const int width = 1024, height = 1024;
-    const pictures::SeenSize seen{15.0, 100.0, 0.04, 1303.7};
+    const pictures::SeenSize seen{15.0, 100.0, 0.04, 1303.7, 1.3};
     for (double latitudeDegrees : {-60.0, -20.0, 0.0, 2.3, 30.0, 70.0}) {
         SCOPED_TRACE(latitudeDegrees);
         const double latitude = latitudeDegrees * kPi / 180;
@@ -207,7 +207,7 @@ TEST(PlanetTexture, TheFinestSampledLevelIsTheTexelsPerPixelOfTheProjectedSphere
             // Turn the body so that the viewer latitude faces the camera.
             const double y = yWorld * std::cos(seen.viewerLatitude) + zWorld * std::sin(seen.viewerLatitude);
             const double z = -yWorld * std::sin(seen.viewerLatitude) + zWorld * std::cos(seen.viewerLatitude) + seen.nearestDistance;
-            *sx = seen.pixelsPerUnit * x / z;
+            *sx = seen.pixelsPerUnit * seen.widening * x / z;
             *sy = seen.pixelsPerUnit * y / z;
         };
         double x0, y0, x1, y1, x2, y2;

@@ -68,7 +68,7 @@ void WriteTexture(const fs::path& path, const char* name, const Image& picture, 
 // What the sampler takes of a planet's texture at the size the scene shows it: the PSNR of the
 // levels over the rows where it takes them.
 void PrintSampledLevels(const char* name, const Image& texture, const Image& source, const SeenSize& seen) {
-    std::printf("make_pictures: %-26s seen at most %.0f pixels across at 1080p; PSNR per level where sampled (dB):", name,
+    std::printf("make_pictures: %-26s seen at most %.0f pixels high at 1080p; PSNR per level where sampled (dB):", name,
                 SeenDiscPixels(seen));
     for (double psnr : SampledLevelPsnr(texture, source, seen)) {
         if (std::isnan(psnr)) {
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         WriteTexture(dat / "models/planet_mars_texture.tga", "planet_mars_texture.tga", mars, marsSource);
         PrintSampledLevels("planet_mars_texture.tga", mars, marsSource, MarsSeenSize());
         WriteFileIfChanged(preview / "planet_mars.png", EncodePng(mars));
-        WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, SeenDiscPixels(MarsSeenSize()), 2, kGlobeLight)));
+        WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, SeenDiscPixels(MarsSeenSize()), 1, kGlobeLight)));
         const Image moonSource = MakeMoonTexture();
         const Image moon = StoreAtSeenSize(moonSource, MoonSeenSize());
         WriteTexture(dat / "models/planet_pluto_texture.tga", "planet_pluto_texture.tga", moon, moonSource);

@@ -255,17 +255,21 @@ int LongestPoleRun(int y, int rows, int width, int height) {
 
 // The planet: radius 30 times the sphere model's 0.5, its centre at (-2, -4, 100) once it has
 // risen (the scripted height less the rise's last 4 units) and the camera at the origin until
-// 44 s; after that the ships' view looks from further back.
+// 44 s. After that the ships' view, 3 units further back, swings it out past the frame's left
+// edge, 36.4 degrees off the axis of a 16:9 frame, where the projection stretches it: taken at
+// its nearest distance with the edge's stretch, which errs on the safe side.
 SeenSize MarsSeenSize() {
     const double distance = std::sqrt(2.0 * 2.0 + 4.0 * 4.0 + 100.0 * 100.0);
-    return {15.0, distance, std::asin(4.0 / distance), kPixelsPerUnitAt1080};
+    const double edge = std::atan(std::tan(kPi / 8) * 16.0 / 9.0);
+    return {15.0, distance, std::asin(4.0 / distance), kPixelsPerUnitAt1080 / std::cos(edge), 1.0 / std::cos(edge)};
 }
 
 // The moon: a quarter of the planet's size, 30 units from the planet's centre on a circle the
-// planet's turn carries round, so that once every 18 s it passes in front, nearest the camera.
+// planet's turn carries round, so that once every 18 s it passes in front, nearest the camera
+// and near the frame's middle; off to the side it is further off, and smaller.
 SeenSize MoonSeenSize() {
     const double nearest = std::hypot(4.0, std::hypot(2.0, 100.0) - 30.0);
-    return {3.75, nearest, std::asin(4.0 / nearest), kPixelsPerUnitAt1080};
+    return {3.75, nearest, std::asin(4.0 / nearest), kPixelsPerUnitAt1080, 1.0};
 }
 
 double FinestSampledLevel(const SeenSize& seen, double latitude, int width, int height) {
@@ -281,7 +285,7 @@ double FinestSampledLevel(const SeenSize& seen, double latitude, int width, int 
     }
     const double depth = d - r * std::cos(fromCentre);
     const double pixelsPerLatitude = f * r * facing / (depth * depth);
-    const double pixelsPerLongitude = f * r * across / depth;
+    const double pixelsPerLongitude = f * seen.widening * r * across / depth;
     const double texelsPerPixel = std::max(height / kPi / pixelsPerLatitude, width / (2 * kPi) / pixelsPerLongitude);
     return std::log2(texelsPerPixel);
 }

@@ -23,10 +23,14 @@ struct SeenSize {
     double nearestDistance;  // from the camera to the body's centre, at the body's nearest
     double viewerLatitude;   // radians: the latitude the camera looks down on then (north positive)
     double pixelsPerUnit;    // screen pixels per scene unit at unit distance, on the largest display
+    // How much more the frame stretches the body across than up, where it is seen nearest the
+    // frame's left or right edge (1 for a body seen only near the middle): the perspective
+    // magnifies what lies off its axis by 1/cos of the angle up and by 1/cos^2 across.
+    double widening;
 };
 
-// The scene's two bodies at their largest on a display 1080 pixels high (smaller displays see
-// them smaller; the field of view is vertical, so wider ones see them the same).
+// The scene's two bodies at their largest on a 16:9 display 1080 pixels high (smaller displays
+// see them smaller; the field of view is vertical).
 SeenSize MarsSeenSize();
 SeenSize MoonSeenSize();
 
@@ -58,7 +62,7 @@ constexpr int kLargestStoredBlock = 16;
 // level it takes nowhere.
 std::vector<double> SampledLevelPsnr(const Image& texture, const Image& source, const SeenSize& seen);
 
-// The body's disc across, in pixels, at its nearest.
+// The body's disc from top to bottom, in pixels, at its largest.
 double SeenDiscPixels(const SeenSize& seen);
 
 // A picture of the textured sphere as a viewer sees it, for the previews: a disc `discPixels`
