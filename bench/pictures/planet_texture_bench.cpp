@@ -34,18 +34,7 @@ void PrintLevels(const char* what, const std::vector<double>& psnr) {
     std::printf("\n");
 }
 
-double ImagePsnr(const Image& a, const Image& b) {
-    double squared = 0;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
-        if (i % 4 != 3) {
-            const double d = static_cast<double>(a.rgba[i]) - static_cast<double>(b.rgba[i]);
-            squared += d * d;
-            ++count;
-        }
-    }
-    return squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(count));
-}
+double ImagePsnr(const Image& a, const Image& b) { return RowsPsnr(MipLevels(a)[0], MipLevels(b)[0]); }
 
 Image SideBySide(const Image& left, const Image& right) {
     Image out(left.width + right.width, left.height);

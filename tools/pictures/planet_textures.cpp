@@ -255,7 +255,7 @@ int LongestPoleRun(int y, int rows, int width, int height) {
 
 // The planet: radius 30 times the sphere model's 0.5, its centre at (-2, -4, 100) once it has
 // risen (the scripted height less the rise's last 4 units) and the camera at the origin until
-// 44 s. After that the ships' view, 3 units further back, swings it out past the frame's left
+// 44 s. After that the ships' view, 3 units further back, swings it out past the frame's right
 // edge, 36.4 degrees off the axis of a 16:9 frame, where the projection stretches it: taken at
 // its nearest distance with the edge's stretch, which errs on the safe side.
 SeenSize MarsSeenSize() {
@@ -335,25 +335,15 @@ std::vector<double> SampledLevelPsnr(const Image& texture, const Image& source, 
     const std::vector<TextureLevel> a = MipLevels(texture), b = MipLevels(source);
     std::vector<double> psnr;
     for (std::size_t level = 0; level < a.size(); ++level) {
-        const int width = a[level].width, height = a[level].height, rows = texture.height / height;
-        double squared = 0;
-        std::size_t count = 0;
-        for (int y = 0; y < height; ++y) {
-            bool taken = false;
+        const int rows = texture.height / a[level].height;
+        std::vector<bool> taken(static_cast<std::size_t>(a[level].height), false);
+        for (int y = 0; y < a[level].height; ++y) {
             for (int row = y * rows; row < (y + 1) * rows; ++row) {
                 const double finest = FinestSampledLevel(seen, BandLatitude(row, 1, texture.height), texture.width, texture.height);
-                taken = taken || finest - kLevelMargin < static_cast<double>(level) + 1;
-            }
-            if (!taken) {
-                continue;
-            }
-            for (std::size_t i = static_cast<std::size_t>(y) * width * 3; i < static_cast<std::size_t>(y + 1) * width * 3; ++i) {
-                squared += (a[level].rgb[i] - b[level].rgb[i]) * (a[level].rgb[i] - b[level].rgb[i]);
-                ++count;
+                taken[static_cast<std::size_t>(y)] = taken[static_cast<std::size_t>(y)] || finest - kLevelMargin < static_cast<double>(level) + 1;
             }
         }
-        psnr.push_back(count == 0 ? std::numeric_limits<double>::quiet_NaN()
-                                  : squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(count)));
+        psnr.push_back(RowsPsnr(a[level], b[level], taken));
     }
     return psnr;
 }
@@ -417,7 +407,7 @@ Image RenderGlobe(const Image& texture, double discPixels, int enlarge, Vec3 tow
             Vec3 c{0.02, 0.02, 0.03};
             if (GlobePoint(sx, sy, &n, &u, &v)) {
                 // The level of detail from the texel step to the neighbouring pixels, as the GPU
-                // works it out (the neighbour on the far side where the nearer one is off the disc).
+                // works it out (the neighbours towards the disc's middle, which lie on the disc).
                 const double side = sx > 0 ? -1 : 1, up = sy > 0 ? -1 : 1;
                 GlobePoint(sx + side * pixel, sy, &unused, &ux, &vx);
                 GlobePoint(sx, sy + up * pixel, &unused, &uy, &vy);

@@ -16,7 +16,7 @@ constexpr int kPlanetTextureSize = 1024;
 Image MakeMarsTexture();  // rust and ochre plains, dark albedo regions, craters, canyon, polar caps
 Image MakeMoonTexture();  // pale ice, tan patches, reddish cracks, a few bright craters
 
-// Where the scene shows a body at its nearest, which decides the finest mip level the GPU's
+// Where the scene shows a body at its largest, which decides the finest mip level the GPU's
 // sampler (trilinear, without anisotropy) ever takes of each of its rows.
 struct SeenSize {
     double radius;           // in scene units
@@ -53,8 +53,8 @@ double FinestSampledLevel(const SeenSize& seen, double latitude, int width, int 
 // Without a seen size only the pairs and the runs towards the poles are made, as if the sampler
 // took level 0 everywhere.
 Image StoreAtSeenSize(const Image& picture, const std::optional<SeenSize>& seen);
-// The largest band and run StoreAtSeenSize uses: beyond it the rows it would merge are so few and
-// so near the poles that they save nothing, while the globe previews would show them as blocks.
+// The largest band StoreAtSeenSize makes: taller ones would merge rows so few and so near the
+// poles that they save next to nothing.
 constexpr int kLargestStoredBlock = 16;
 
 // PSNR of each mip level against the source's over the rows of it the sampler takes at the seen

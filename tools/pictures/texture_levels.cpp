@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pictures {
 
@@ -59,15 +60,27 @@ std::vector<TextureLevel> MipLevels(const Image& texture) {
     return levels;
 }
 
+double RowsPsnr(const TextureLevel& a, const TextureLevel& b, const std::vector<bool>& taken) {
+    double squared = 0;
+    std::size_t count = 0;
+    const std::size_t row = static_cast<std::size_t>(a.width) * 3;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+        if (taken.empty() || taken[i / row]) {
+            squared += (a.rgb[i] - b.rgb[i]) * (a.rgb[i] - b.rgb[i]);
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(count));
+}
+
 std::vector<double> LevelPsnr(const Image& texture, const Image& source) {
     const std::vector<TextureLevel> a = MipLevels(texture), b = MipLevels(source);
     std::vector<double> psnr;
     for (std::size_t level = 0; level < a.size(); ++level) {
-        double squared = 0;
-        for (std::size_t i = 0; i < a[level].rgb.size(); ++i) {
-            squared += (a[level].rgb[i] - b[level].rgb[i]) * (a[level].rgb[i] - b[level].rgb[i]);
-        }
-        psnr.push_back(squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(a[level].rgb.size())));
+        psnr.push_back(RowsPsnr(a[level], b[level]));
     }
     return psnr;
 }
