@@ -1,6 +1,7 @@
 // The main scene drawn for real on the headless device, read back and compared with frames in
 // which one of its bodies is left out: what differs is what that body drew.
 #include "content/mars_component.h"
+#include "planet_textures.h"
 #include "content/skybox_component.h"
 #include "demo_stage.h"
 #include "support/headless_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -57,12 +59,27 @@ bool Differs(const gpu::Image& a, const gpu::Image& b, int x, int y) {
 
 int DifferingPixels(const gpu::Image& a, const gpu::Image& b) {
     int count = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < static_cast<int>(a.height); ++y) {
+        for (int x = 0; x < static_cast<int>(a.width); ++x) {
             count += Differs(a, b, x, y) ? 1 : 0;
         }
     }
     return count;
+}
+
+// The rows from the first to the last with a differing pixel (0 when none differ).
+int DifferingHeight(const gpu::Image& a, const gpu::Image& b) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < static_cast<int>(a.height); ++y) {
+        for (int x = 0; x < static_cast<int>(a.width); ++x) {
+            if (Differs(a, b, x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
 }
 
 // The centre of the differing pixels (the middle of the frame when none differ).
@@ -267,6 +284,69 @@ TEST_F(SceneDrawing, AfterTheSkyDepthIsWrittenAgain) {
                   (std::vector<ShownMessage>{{nullptr, "m_noDepthWriteState == nullptr", "Error"}}));
     }
     graphics.m_noDepthWriteState = kept;
+}
+
+// The planets' textures leave out what is finer than the mip level the sampler takes where the
+// scene shows each body at its nearest (tools/pictures): no moment of the minute may show either
+// body larger than the size they are stored for, or the left-out detail would be missed.
+class LargestBodies : public ::testing::Test {
+protected:
+    // Large enough to measure a disc to about a pixel in 50.
+    static constexpr int kMeasureWidth = 640, kMeasureHeight = 360;
+
+    static void SetUpTestSuite() {
+        s_stage = new DemoStage();
+        if (!s_stage->Create(kMeasureWidth, kMeasureHeight)) {
+            s_error = s_stage->m_error;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_stage;
+        s_stage = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_error.empty()) << s_error; }
+
+    static gpu::Image Without(Model*& model) {
+        Model* kept = model;
+        model = nullptr;
+        gpu::Image image = s_stage->RenderFrame(0.0);
+        model = kept;
+        return image;
+    }
+
+    static inline DemoStage* s_stage = nullptr;
+    static inline std::string s_error;
+};
+
+TEST_F(LargestBodies, AreNoLargerThanTheirTexturesAreStoredFor) {
+    ASSERT_TRUE(s_stage->RestartScenes());
+    Application& app = s_stage->m_app;
+    // The disc's height on the frame: the moon passes at the planet's height, so leaving out the
+    // planet (which leaves out the moon too) shows the planet's height. The planet is tallest
+    // where the ships' view swings it past the frame's edge, the moon when it passes in front.
+    int planet = 0, moon = 0;
+    double moonNearest = 0;
+    for (double demoTime = 9.5; demoTime < 59.5; demoTime += 0.75) {
+        s_stage->AdvanceTo(demoTime - kFrame, kFrame);
+        s_stage->RenderFrame(kFrame);
+        const gpu::Image with = s_stage->RenderFrame(0.0);
+        planet = std::max(planet, DifferingHeight(with, Without(app.m_marsModel)));
+        const int moonHeight = DifferingHeight(with, Without(app.m_plutoModel));
+        if (moonHeight > moon) {
+            moon = moonHeight;
+            moonNearest = demoTime;
+        }
+    }
+    // At 1080 rows, as the textures' seen sizes are given.
+    const double scale = 1080.0 / kMeasureHeight;
+    const double planetSeen = pictures::SeenDiscPixels(pictures::MarsSeenSize());
+    const double moonSeen = pictures::SeenDiscPixels(pictures::MoonSeenSize());
+    EXPECT_LE(planet * scale, planetSeen + 1.5 * scale);
+    EXPECT_LE(moon * scale, moonSeen + 1.5 * scale) << "at " << moonNearest << " s";
+    // And the seen sizes are those of the scene, not far larger (the planet's is that of a disc
+    // centred on the frame's edge, which the steps of this loop need not meet).
+    EXPECT_GE(planet * scale, planetSeen * 0.9);
+    EXPECT_GE(moon * scale, moonSeen - 1.5 * scale) << "at " << moonNearest << " s";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "texture_levels.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <exception>
@@ -64,6 +65,24 @@ void WriteTexture(const fs::path& path, const char* name, const Image& picture, 
     PrintFigures(name, tga, LevelPsnr(picture, source));
 }
 
+// What the sampler takes of a planet's texture at the size the scene shows it: the PSNR of the
+// levels over the rows where it takes them.
+void PrintSampledLevels(const char* name, const Image& texture, const Image& source, const SeenSize& seen) {
+    std::printf("make_pictures: %-26s seen at most %.0f pixels high at 1080p; PSNR per level where sampled (dB):", name,
+                SeenDiscPixels(seen));
+    for (double psnr : SampledLevelPsnr(texture, source, seen)) {
+        if (std::isnan(psnr)) {
+            std::printf(" -");
+        } else {
+            std::printf(" %.2f", psnr);
+        }
+    }
+    std::printf("\n");
+}
+
+// The previews' globes are lit from the upper left, in front.
+const Vec3 kGlobeLight{-0.6, 0.35, -0.75};
+
 Image Crop(const Image& image, int x0, int y0, int width, int height) {
     Image out(width, height);
     for (int y = 0; y < height; ++y) {
@@ -111,15 +130,17 @@ int main(int argc, char** argv) {
         clock.Lap("models");
 
         const Image marsSource = MakeMarsTexture();
-        const Image mars = ShareColumnsTowardsPoles(PairRows(marsSource));
+        const Image mars = StoreAtSeenSize(marsSource, MarsSeenSize());
         WriteTexture(dat / "models/planet_mars_texture.tga", "planet_mars_texture.tga", mars, marsSource);
+        PrintSampledLevels("planet_mars_texture.tga", mars, marsSource, MarsSeenSize());
         WriteFileIfChanged(preview / "planet_mars.png", EncodePng(mars));
-        WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, 512, {-0.6, 0.35, -0.75})));
+        WriteFileIfChanged(preview / "planet_mars_globe.png", EncodePng(RenderGlobe(mars, SeenDiscPixels(MarsSeenSize()), 1, kGlobeLight)));
         const Image moonSource = MakeMoonTexture();
-        const Image moon = ShareColumnsTowardsPoles(PairRows(moonSource));
+        const Image moon = StoreAtSeenSize(moonSource, MoonSeenSize());
         WriteTexture(dat / "models/planet_pluto_texture.tga", "planet_pluto_texture.tga", moon, moonSource);
+        PrintSampledLevels("planet_pluto_texture.tga", moon, moonSource, MoonSeenSize());
         WriteFileIfChanged(preview / "planet_moon.png", EncodePng(moon));
-        WriteFileIfChanged(preview / "planet_moon_globe.png", EncodePng(RenderGlobe(moon, 512, {-0.6, 0.35, -0.75})));
+        WriteFileIfChanged(preview / "planet_moon_globe.png", EncodePng(RenderGlobe(moon, SeenDiscPixels(MoonSeenSize()), 3, kGlobeLight)));
         clock.Lap("planet textures");
 
         const FontAtlas font = MakeFontAtlas(fontFile);

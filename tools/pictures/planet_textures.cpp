@@ -3,8 +3,12 @@
 #include "noise.h"
 #include "parallel.h"
 #include "sphere_model.h"
+#include "sky_cube.h"
+#include "texture_levels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace pictures {
@@ -208,44 +212,118 @@ Image MakeMoonTexture() {
     return Shade(s, size, 2.0);
 }
 
-Image PairRows(const Image& picture) {
-    Image out = picture;
-    for (int y = 0; y + 1 < picture.height; y += 2) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* a = picture.At(x, y);
-            const std::uint8_t* b = picture.At(x, y + 1);
-            std::uint8_t* top = out.At(x, y);
-            std::uint8_t* bottom = out.At(x, y + 1);
-            for (int c = 0; c < 4; ++c) {
-                top[c] = bottom[c] = static_cast<std::uint8_t>((a[c] + b[c] + 1) / 2);
-            }
-        }
+namespace {
+
+// Pixels per scene unit at unit distance on a display 1080 pixels high: the projection's vertical
+// field of view is a quarter turn's half (45 degrees).
+const double kPixelsPerUnitAt1080 = 540.0 / std::tan(kPi / 8);
+
+// Below the computed level by this much a level still counts as sampled: the sphere is drawn as
+// flat facets, and GPUs estimate the level of detail in their own ways.
+constexpr double kLevelMargin = 0.1;
+
+// Latitude of the middle of rows [y, y + rows) of a picture `height` rows high.
+double BandLatitude(int y, int rows, int height) { return (0.5 - (y + rows * 0.5) / height) * kPi; }
+
+// The finest level the sampler takes of any row in [y, y + rows), as a whole number of levels
+// (0 where it takes the picture itself, or finer).
+int SampledLevel(const SeenSize& seen, int y, int rows, int width, int height) {
+    double finest = std::numeric_limits<double>::infinity();
+    for (int row = y; row < y + rows; ++row) {
+        finest = std::min(finest, FinestSampledLevel(seen, BandLatitude(row, 1, height), width, height));
     }
-    return out;
+    return static_cast<int>(std::clamp(std::floor(finest - kLevelMargin), 0.0, 30.0));
 }
 
-Image ShareColumnsTowardsPoles(const Image& picture) {
-    Image out = picture;
-    for (int y = 0; y < picture.height; ++y) {
-        // The row's latitude, taken at the middle of its pair so that both rows of a pair share
-        // the same columns and stay equal.
-        const double latitude = (0.5 - ((y & ~1) + 1.0) / picture.height) * kPi;
-        const double across = std::cos(latitude);
-        int share = 1;
-        while (2 * share * across < 1 && picture.width % (2 * share) == 0) {
-            share *= 2;
+// The run of texels of rows [y, y + rows) that together span less than one texel at the equator,
+// at least `run`: a power of two that divides the width.
+int PoleRun(int y, int rows, int width, int height, int run) {
+    const double across = std::cos(BandLatitude(y, rows, height));
+    while (2 * run * across < 1 && 2 * run <= width && width % (2 * run) == 0) {
+        run *= 2;
+    }
+    return run;
+}
+
+// The longest pole run of the pairs of rows [y, y + rows): that of the pair nearest the pole.
+int LongestPoleRun(int y, int rows, int width, int height) {
+    const int polar = y < height - (y + rows) ? y : y + rows - 2;
+    return PoleRun(polar, 2, width, height, 1);
+}
+
+} // namespace
+
+// The planet: radius 30 times the sphere model's 0.5, its centre at (-2, -4, 100) once it has
+// risen (the scripted height less the rise's last 4 units) and the camera at the origin until
+// 44 s. After that the ships' view, 3 units further back, swings it out past the frame's right
+// edge, 36.4 degrees off the axis of a 16:9 frame, where the projection stretches it: taken at
+// its nearest distance with the edge's stretch, which errs on the safe side.
+SeenSize MarsSeenSize() {
+    const double distance = std::sqrt(2.0 * 2.0 + 4.0 * 4.0 + 100.0 * 100.0);
+    const double edge = std::atan(std::tan(kPi / 8) * 16.0 / 9.0);
+    return {15.0, distance, std::asin(4.0 / distance), kPixelsPerUnitAt1080 / std::cos(edge), 1.0 / std::cos(edge)};
+}
+
+// The moon: a quarter of the planet's size, 30 units from the planet's centre on a circle the
+// planet's turn carries round, so that once every 18 s it passes in front, nearest the camera
+// and near the frame's middle; off to the side it is further off, and smaller.
+SeenSize MoonSeenSize() {
+    const double nearest = std::hypot(4.0, std::hypot(2.0, 100.0) - 30.0);
+    return {3.75, nearest, std::asin(4.0 / nearest), kPixelsPerUnitAt1080, 1.0};
+}
+
+double FinestSampledLevel(const SeenSize& seen, double latitude, int width, int height) {
+    // On the meridian facing the camera, `fromCentre` is the angle from the point the camera looks
+    // down on; the point's depth and the slant at which the camera sees the surface there give
+    // how many pixels a radian of latitude and one of longitude span.
+    const double fromCentre = latitude - seen.viewerLatitude;
+    const double r = seen.radius, d = seen.nearestDistance, f = seen.pixelsPerUnit;
+    const double facing = d * std::cos(fromCentre) - r;
+    const double across = std::cos(latitude);
+    if (facing <= 0 || across <= 0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double depth = d - r * std::cos(fromCentre);
+    const double pixelsPerLatitude = f * r * facing / (depth * depth);
+    const double pixelsPerLongitude = f * seen.widening * r * across / depth;
+    const double texelsPerPixel = std::max(height / kPi / pixelsPerLatitude, width / (2 * kPi) / pixelsPerLongitude);
+    return std::log2(texelsPerPixel);
+}
+
+Image StoreAtSeenSize(const Image& picture, const std::optional<SeenSize>& seen) {
+    Image out(picture.width, picture.height);
+    int rows = 2;
+    for (int y = 0; y < picture.height; y += rows) {
+        // The band: a pair of rows, or as many as the level sampled allows where it starts on
+        // that level's grid. Near the poles, where pairs share longer runs than a band would be
+        // tall, pairs stay: a taller band would make the rows nearest the pole share less.
+        rows = std::min(2, picture.height - y);
+        while (seen && 2 * rows <= kLargestStoredBlock && y % (2 * rows) == 0 && y + 2 * rows <= picture.height &&
+               (1 << SampledLevel(*seen, y, 2 * rows, picture.width, picture.height)) >= 2 * rows &&
+               LongestPoleRun(y, 2 * rows, picture.width, picture.height) <= 2 * rows) {
+            rows *= 2;
         }
-        if (share == 1) {
-            continue;
+        const int level = seen ? SampledLevel(*seen, y, rows, picture.width, picture.height) : 0;
+        // Square blocks up to the sampled level, the runs towards the poles where they are longer.
+        int run = rows < 2 ? 1 : std::min(rows, 1 << level);
+        run = PoleRun(y, rows, picture.width, picture.height, run);
+        while (picture.width % run != 0) {
+            run /= 2;
         }
-        for (int x = 0; x + share <= picture.width; x += share) {
+        for (int x = 0; x < picture.width; x += run) {
             for (int c = 0; c < 4; ++c) {
                 int sum = 0;
-                for (int k = 0; k < share; ++k) {
-                    sum += picture.At(x + k, y)[c];
+                for (int dy = 0; dy < rows; ++dy) {
+                    for (int k = 0; k < run; ++k) {
+                        sum += picture.At(x + k, y + dy)[c];
+                    }
                 }
-                for (int k = 0; k < share; ++k) {
-                    out.At(x + k, y)[c] = static_cast<std::uint8_t>((sum + share / 2) / share);
+                const int count = rows * run;
+                const auto average = static_cast<std::uint8_t>((sum + count / 2) / count);
+                for (int dy = 0; dy < rows; ++dy) {
+                    for (int k = 0; k < run; ++k) {
+                        out.At(x + k, y + dy)[c] = average;
+                    }
                 }
             }
         }
@@ -253,33 +331,102 @@ Image ShareColumnsTowardsPoles(const Image& picture) {
     return out;
 }
 
-Image RenderGlobe(const Image& texture, int size, Vec3 towardsLight) {
-    Image image(size, size);
+std::vector<double> SampledLevelPsnr(const Image& texture, const Image& source, const SeenSize& seen) {
+    const std::vector<TextureLevel> a = MipLevels(texture), b = MipLevels(source);
+    std::vector<double> psnr;
+    for (std::size_t level = 0; level < a.size(); ++level) {
+        const int rows = texture.height / a[level].height;
+        std::vector<bool> taken(static_cast<std::size_t>(a[level].height), false);
+        for (int y = 0; y < a[level].height; ++y) {
+            for (int row = y * rows; row < (y + 1) * rows; ++row) {
+                const double finest = FinestSampledLevel(seen, BandLatitude(row, 1, texture.height), texture.width, texture.height);
+                taken[static_cast<std::size_t>(y)] = taken[static_cast<std::size_t>(y)] || finest - kLevelMargin < static_cast<double>(level) + 1;
+            }
+        }
+        psnr.push_back(RowsPsnr(a[level], b[level], taken));
+    }
+    return psnr;
+}
+
+double SeenDiscPixels(const SeenSize& seen) {
+    const double r = seen.radius, d = seen.nearestDistance;
+    return 2 * seen.pixelsPerUnit * r / std::sqrt(d * d - r * r);
+}
+
+namespace {
+
+// Bilinear sample of one level at texture coordinates (u, v), v from the top row: wrapping
+// across the left and right edges as the sampler does, clamped at the poles.
+Vec3 Bilinear(const TextureLevel& level, double u, double v) {
+    const double x = u * level.width - 0.5, y = v * level.height - 0.5;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const double fx = x - x0, fy = y - y0;
+    Vec3 sum{0, 0, 0};
+    for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+            const int tx = ((x0 + dx) % level.width + level.width) % level.width;
+            const int ty = std::clamp(y0 + dy, 0, level.height - 1);
+            const double weight = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+            const double* t = &level.rgb[(static_cast<std::size_t>(ty) * level.width + tx) * 3];
+            sum = sum + Vec3{t[0], t[1], t[2]} * weight;
+        }
+    }
+    return sum * (1.0 / 255.0);
+}
+
+// Texture coordinates of the point of the globe under screen position (sx, sy), in units of the
+// disc's radius; false off the disc. Seen from -z: screen x is world x, screen up is world y.
+bool GlobePoint(double sx, double sy, Vec3* normal, double* u, double* v) {
+    const double r2 = sx * sx + sy * sy;
+    if (r2 >= 1.0) {
+        return false;
+    }
+    *normal = {sx, sy, -std::sqrt(1.0 - r2)};
+    double lon = std::atan2(normal->z, normal->x);
+    if (lon < 0) {
+        lon += 2 * kPi;
+    }
+    *u = lon / (2 * kPi);
+    *v = 0.5 - std::asin(normal->y) / kPi;
+    return true;
+}
+
+} // namespace
+
+Image RenderGlobe(const Image& texture, double discPixels, int enlarge, Vec3 towardsLight) {
+    const std::vector<TextureLevel> levels = MipLevels(texture);
+    const int size = static_cast<int>(std::ceil(discPixels * 1.1));
+    const double pixel = 2.0 / discPixels;  // one pixel in units of the disc's radius
+    Image image(size * enlarge, size * enlarge);
     const Vec3 light = Normalize(towardsLight);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            // Orthographic view from -z: screen x is world x, screen up is world y.
-            const double sx = (x + 0.5) / size * 2.2 - 1.1;
-            const double sy = 1.1 - (y + 0.5) / size * 2.2;
-            const double r2 = sx * sx + sy * sy;
-            if (r2 >= 1.0) {
-                image.Set(x, y, 0.02, 0.02, 0.03);
-                continue;
+            const double sx = (x + 0.5 - size * 0.5) * pixel, sy = (size * 0.5 - y - 0.5) * pixel;
+            Vec3 n, unused;
+            double u = 0, v = 0, ux = 0, vx = 0, uy = 0, vy = 0;
+            Vec3 c{0.02, 0.02, 0.03};
+            if (GlobePoint(sx, sy, &n, &u, &v)) {
+                // The level of detail from the texel step to the neighbouring pixels, as the GPU
+                // works it out (the neighbours towards the disc's middle, which lie on the disc).
+                const double side = sx > 0 ? -1 : 1, up = sy > 0 ? -1 : 1;
+                GlobePoint(sx + side * pixel, sy, &unused, &ux, &vx);
+                GlobePoint(sx, sy + up * pixel, &unused, &uy, &vy);
+                auto wrapped = [](double du) { return du - std::round(du); };
+                const double stepX = std::hypot(wrapped(ux - u) * texture.width, (vx - v) * texture.height);
+                const double stepY = std::hypot(wrapped(uy - u) * texture.width, (vy - v) * texture.height);
+                const double lod = std::clamp(std::log2(std::max(stepX, stepY)), 0.0, static_cast<double>(levels.size() - 1));
+                const int fine = std::min(static_cast<int>(lod), static_cast<int>(levels.size()) - 2);
+                const double blend = lod - fine;
+                const Vec3 t = Bilinear(levels[static_cast<std::size_t>(fine)], u, v) * (1 - blend) +
+                               Bilinear(levels[static_cast<std::size_t>(fine) + 1], u, v) * blend;
+                const double lit = std::min(1.0, 0.3 + std::max(0.0, Dot(n, light)));
+                c = t * lit;
             }
-            const Vec3 n{sx, sy, -std::sqrt(1.0 - r2)};
-            const double lat = std::asin(n.y);
-            double lon = std::atan2(n.z, n.x);
-            if (lon < 0) {
-                lon += 2 * kPi;
+            for (int ey = 0; ey < enlarge; ++ey) {
+                for (int ex = 0; ex < enlarge; ++ex) {
+                    image.Set(x * enlarge + ex, y * enlarge + ey, c.x, c.y, c.z);
+                }
             }
-            const double u = lon / (2 * kPi);
-            const double v = lat / kPi + 0.5;
-            const int tx = std::min(texture.width - 1, static_cast<int>(u * texture.width));
-            const int ty = std::min(texture.height - 1, static_cast<int>((1.0 - v) * texture.height));
-            const std::uint8_t* t = texture.At(tx, ty);
-            const double lambert = std::max(0.0, Dot(n, light));
-            const double lit = std::min(1.0, 0.3 + lambert);
-            image.Set(x, y, t[0] / 255.0 * lit, t[1] / 255.0 * lit, t[2] / 255.0 * lit);
         }
     }
     return image;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pictures {
 
@@ -47,25 +48,41 @@ std::vector<double> Halve(const std::vector<double>& level, int width, int heigh
 
 } // namespace
 
-std::vector<double> LevelPsnr(const Image& texture, const Image& source) {
-    std::vector<double> a = Channels(texture), b = Channels(source);
-    int width = texture.width, height = texture.height;
-    std::vector<double> psnr;
-    while (true) {
-        double squared = 0;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            squared += (a[i] - b[i]) * (a[i] - b[i]);
-        }
-        psnr.push_back(squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(a.size())));
-        if (width == 1 && height == 1) {
-            return psnr;
-        }
-        int w = 0, h = 0;
-        a = Halve(a, width, height, w, h);
-        b = Halve(b, width, height, w, h);
-        width = w;
-        height = h;
+std::vector<TextureLevel> MipLevels(const Image& texture) {
+    std::vector<TextureLevel> levels;
+    levels.push_back({texture.width, texture.height, Channels(texture)});
+    while (levels.back().width > 1 || levels.back().height > 1) {
+        const TextureLevel& above = levels.back();
+        TextureLevel next;
+        next.rgb = Halve(above.rgb, above.width, above.height, next.width, next.height);
+        levels.push_back(std::move(next));
     }
+    return levels;
+}
+
+double RowsPsnr(const TextureLevel& a, const TextureLevel& b, const std::vector<bool>& taken) {
+    double squared = 0;
+    std::size_t count = 0;
+    const std::size_t row = static_cast<std::size_t>(a.width) * 3;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+        if (taken.empty() || taken[i / row]) {
+            squared += (a.rgb[i] - b.rgb[i]) * (a.rgb[i] - b.rgb[i]);
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return squared < 1e-9 ? 99.0 : Psnr(squared / static_cast<double>(count));
+}
+
+std::vector<double> LevelPsnr(const Image& texture, const Image& source) {
+    const std::vector<TextureLevel> a = MipLevels(texture), b = MipLevels(source);
+    std::vector<double> psnr;
+    for (std::size_t level = 0; level < a.size(); ++level) {
+        psnr.push_back(RowsPsnr(a[level], b[level]));
+    }
+    return psnr;
 }
 
 } // namespace pictures
