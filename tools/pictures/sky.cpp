@@ -30,17 +30,23 @@ constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a fa
 constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
 
 // Stars fainter than this, the grain of the band and most stars elsewhere, are points: a spot
-// of the star's own width, centred on the centre of the texel the star falls in, with the light
-// it would spill into a neighbouring 4 x 4 block kept in that texel instead. A point then changes one
-// block of the picture, not up to four, and no viewer can tell where within a texel, about a
-// pixel on screen, a faint star lies.
+// of the star's own width around where the star falls, with the light it would spill into a
+// neighbouring 4 x 4 block kept in the nearest texel of its own block instead. A point then
+// changes one block of the picture, not up to four.
 constexpr double kPointLimit = 0.06;
-// The halo of brighter stars, in core widths: the glow they show around a saturated core.
-constexpr double kHaloWidth = 3.5;
-// Light below this is taken off every spot, about two steps of the stored value over the sky's
-// dark floor: the glow ends where it stops showing instead of fading out through levels nobody
-// sees, which would only give the blocks around every star something to encode.
-constexpr double kStarFloor = 5e-4;
+// Points lie where their stars fall, their light shared among the texels around (within their
+// block): the band's grain then has the size and brightness of spots placed finer than a texel.
+// Centred on their texels instead, points are one bright texel each, a finer, dimmer grain, and
+// the sky 0.07 MB smaller after deflate.
+constexpr bool kPointsWhereTheyFall = true;
+// The halo of brighter stars, in core widths: the glow they show around a saturated core. At
+// 3.5 the glows are an eighth narrower and the sky 0.3 MB smaller after deflate.
+constexpr double kHaloWidth = 4.0;
+// Light below this is taken off every spot, about a step of the stored value over the sky's dark
+// floor: the glow ends where it stops showing instead of fading out through levels nobody sees,
+// which would only give the blocks around every star something to encode. At 5e-4 the glows
+// end two steps up, visibly short of where they fade, and the sky is 0.09 MB smaller.
+constexpr double kStarFloor = 2e-4;
 
 // Approximate colour of a star's light for a temperature in kelvin.
 Vec3 StarColour(double kelvin) {
@@ -238,9 +244,11 @@ void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, 
         return;
     }
     // The spot reaches two texels out at most: faint stars are about a texel wide.
-    const Vec3 centre = CubeDirection(face, (cx + 0.5) / n, (cy + 0.5) / n);
+    const Vec3 centre = kPointsWhereTheyFall ? star.direction : CubeDirection(face, (cx + 0.5) / n, (cy + 0.5) / n);
     const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
     const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
+    // The texels of the point's block, counted from the face's first (floor division).
+    const int blockX = cx & ~3, blockY = cy & ~3;
     double weights[5][5] = {};
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
@@ -250,9 +258,14 @@ void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, 
             if (k <= 0) {
                 continue;
             }
-            // Floor division: blocks of four texels, counted from the face's first.
-            const bool sameBlock = ((cx + dx) >> 2) == (cx >> 2) && ((cy + dy) >> 2) == (cy >> 2);
-            weights[sameBlock ? dy + 2 : 2][sameBlock ? dx + 2 : 2] += k;
+            const bool sameBlock = ((cx + dx) & ~3) == blockX && ((cy + dy) & ~3) == blockY;
+            if (sameBlock) {
+                weights[dy + 2][dx + 2] += k;
+            } else if (kPointsWhereTheyFall) {
+                weights[std::clamp(cy + dy, blockY, blockY + 3) - cy + 2][std::clamp(cx + dx, blockX, blockX + 3) - cx + 2] += k;
+            } else {
+                weights[2][2] += k;
+            }
         }
     }
     for (int dy = -2; dy <= 2; ++dy) {

@@ -33,7 +33,7 @@ private:
         Vec3 colour;       // peak radiance per channel
         double sigma;      // core width, radians
         double halo;       // share of the peak in the wide halo
-        bool point;        // faint: centred on a texel, its light kept in that texel's block
+        bool point;        // faint: its light kept in the 4 x 4 block it falls in
     };
     // Each adds a star that falls at (sc, tc) on the face's plane to a region of the face.
     void RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
