@@ -40,6 +40,9 @@ private:
                          std::vector<float>& out) const;
     void RenderSpotStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
                         std::vector<float>& out) const;
+    // Adds the halos of the points to the background's coarse grid (cw x ch points from grid
+    // point (cx0, cy0)).
+    void AddPointHalos(int face, int cx0, int cy0, int cw, int ch, std::vector<Vec3>& coarse) const;
     Vec3 Background(Vec3 direction) const;
 
     std::vector<Star> m_stars;

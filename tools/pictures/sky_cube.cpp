@@ -111,7 +111,7 @@ bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
     // Never sampled (the sky's sampler stops at level 0): the smaller levels are flat blocks that
     // keep the light of their texels within eight levels, so that the previews, made from level
     // 3, show the sky and its stars; levels 1 and 2, which nothing shows, within twenty.
-    rate.errorPerBit = kSkyMipErrorPerBit;
+    rate.errorPerBit = mip <= 2 ? kSkyUnshownLevelErrorPerBit : kSkyMipErrorPerBit;
     rate.maxExtraError = 255;
     rate.maxAddedPattern = 16 * 255;
     rate.maxMeanShift = mip <= 2 ? 16 * 20 : 16 * 8;

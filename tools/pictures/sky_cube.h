@@ -25,6 +25,9 @@ constexpr int kSkyMaxMeanShift = 12;
 // Level-0 blocks are also offered as one flat colour, the rounded mean of their source: with the
 // tighter shift above, the flat colours of a smooth gradient are what repeats (0.09 MB less).
 constexpr bool kSkyOfferFlatBlocks = true;
+// Levels 1 and 2, which neither the demo nor the previews show, weigh their bytes ten times as
+// heavily, within the same twenty levels: 0.04 MB less after deflate.
+constexpr double kSkyUnshownLevelErrorPerBit = 2000;
 // From this level down, with a rate weight, each block inside a face is one flat colour.
 constexpr int kSkyFirstFlatLevel = 1;
 
