@@ -44,16 +44,16 @@ constexpr bool kPointsWhereTheyFall = true;
 // The points' halos, a few texels wide and far too faint to show one by one, together give the
 // band a soft glow; they are added to the background, each spread at least this many texels wide
 // (with its light kept), so that they stay as smooth as it is. Without them the band is about a
-// level and a half darker, its grain looking finer, and the sky 0.08 MB smaller after deflate.
+// level and a half darker, its grain looking finer, and the sky 0.07 MB smaller after deflate.
 constexpr bool kPointHalos = true;
 constexpr double kPointHaloWidth = 10;
 // The halo of brighter stars, in core widths: the glow they show around a saturated core. At
-// 3.5 the glows are an eighth narrower and the sky 0.3 MB smaller after deflate.
+// 3.5 the glows are an eighth narrower and the sky 0.35 MB smaller after deflate.
 constexpr double kHaloWidth = 4.0;
 // Light below this is taken off every spot, about a step of the stored value over the sky's dark
 // floor: the glow ends where it stops showing instead of fading out through levels nobody sees,
 // which would only give the blocks around every star something to encode. At 5e-4 the glows
-// end two steps up, visibly short of where they fade, and the sky is 0.09 MB smaller.
+// end two steps up, visibly short of where they fade, and the sky is 0.1 MB smaller.
 constexpr double kStarFloor = 2e-4;
 
 // Approximate colour of a star's light for a temperature in kelvin.

@@ -20,7 +20,7 @@ constexpr double kSkyMipErrorPerBit = 200;
 // channel (or between channels). Under a whole level a block cannot stand in for a neighbour a
 // level brighter or darker, so rows of blocks taken over end where the source's level steps and
 // the steps keep the source's own contours. At 24 (1.5 levels) each row ran on by itself and the
-// darkest sky showed thin horizontal streaks, 0.12 MB smaller after deflate.
+// darkest sky showed thin horizontal streaks, 0.2 MB smaller after deflate.
 constexpr int kSkyMaxMeanShift = 12;
 // Level-0 blocks are also offered as one flat colour, the rounded mean of their source: with the
 // tighter shift above, the flat colours of a smooth gradient are what repeats (0.09 MB less).
