@@ -372,7 +372,6 @@ TEST(Bc7Encoder, WeighedBandsAreEncodedApartAndEdgesCanKeepTheirClosestBlocks) {
     EXPECT_GT(innerDiffering, inner / 4) << "the blocks inside were not weighed";
 }
 
-
 // The longest run, along a row of blocks, of horizontal block edges across which the decoded
 // picture steps by at least a level more than its source does, all in the same direction.
 int LongestStreak(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& decoded, int size) {

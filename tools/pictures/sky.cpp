@@ -31,8 +31,7 @@ constexpr int kCoarseStep = 4;                      // background sampled every 
 
 // Stars fainter than this, the grain of the band and most stars elsewhere, are points: a spot
 // of the star's own width with the light it would spill into a neighbouring 4 x 4 block kept in
-// the nearest texel of its own block instead. A point then changes one block of the picture, not
-// up to four.
+// its own block instead. A point then changes one block of the picture, not up to four.
 constexpr double kPointLimit = 0.06;
 // Points lie where their stars fall, their light shared among the texels around, but at least
 // this many texels inside the edges of their block, so that hardly any of it would fall beyond.
