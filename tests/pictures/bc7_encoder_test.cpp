@@ -372,4 +372,81 @@ TEST(Bc7Encoder, WeighedBandsAreEncodedApartAndEdgesCanKeepTheirClosestBlocks) {
     EXPECT_GT(innerDiffering, inner / 4) << "the blocks inside were not weighed";
 }
 
+// The longest run, along a row of blocks, of horizontal block edges across which the decoded
+// picture steps by at least a level more than its source does, all in the same direction.
+int LongestStreak(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& decoded, int size) {
+    const int blocks = size / 4;
+    auto mean = [&](const std::vector<std::uint8_t>& picture, int bx, int by, int c) {
+        int sum = 0;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                sum += picture[((static_cast<std::size_t>(by) * 4 + y) * size + bx * 4 + x) * 4 + static_cast<std::size_t>(c)];
+            }
+        }
+        return sum;  // sixteenths of a level
+    };
+    int longest = 0;
+    for (int by = 1; by < blocks; ++by) {
+        for (int c = 0; c < 3; ++c) {
+            int run = 0, direction = 0;
+            for (int bx = 0; bx < blocks; ++bx) {
+                const int added = (mean(decoded, bx, by, c) - mean(decoded, bx, by - 1, c)) -
+                                  (mean(source, bx, by, c) - mean(source, bx, by - 1, c));
+                const int sign = added >= 16 ? 1 : (added <= -16 ? -1 : 0);
+                run = sign != 0 && sign == direction ? run + 1 : (sign != 0 ? 1 : 0);
+                direction = sign;
+                longest = std::max(longest, run);
+            }
+        }
+    }
+    return longest;
+}
+
+TEST(Bc7Encoder, BlocksTakenOverAcrossADarkGradientStepWithItNotInStreaks) {
+    // A gradient of a few levels, nearly level along the rows. Blocks that may stand in for a
+    // neighbour a level brighter or darker run on along a row until their shift is used up, and
+    // the rows end their runs in different places: straight horizontal steps the source has not.
+    // Kept under a level, and offered the flat colour of their source, they step where the
+    // source does.
+    const int size = 128;
+    std::vector<std::uint8_t> sky(static_cast<std::size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double v = 10.0 + 3.0 * x / size + 6.0 * y / size + 0.8 * std::sin(x * 0.07 + y * 0.05);
+            std::uint8_t* p = &sky[(static_cast<std::size_t>(y) * size + x) * 4];
+            p[0] = static_cast<std::uint8_t>(v + 0.5);
+            p[1] = static_cast<std::uint8_t>(v * 1.05 + 0.5);
+            p[2] = static_cast<std::uint8_t>(v * 1.3 + 0.5);
+            p[3] = 255;
+        }
+    }
+    struct Case {
+        int maxMeanShift;
+        bool offerFlatBlocks;
+        bool streaks;
+    };
+    std::size_t withoutFlat = 0, withFlat = 0;
+    for (const Case& c : {Case{24, false, true}, Case{24, true, true}, Case{12, false, false}, Case{12, true, false}}) {
+        pictures::bc7::RateOptions rate;
+        rate.errorPerBit = 12;
+        rate.maxMeanShift = c.maxMeanShift;
+        rate.maxShiftStep = 16;
+        rate.maxAddedPattern = 8;
+        rate.offerFlatBlocks = c.offerFlatBlocks;
+        const pictures::bc7::ImageResult weighed = pictures::bc7::EncodeImage(sky.data(), size, size, rate);
+        const int longest = LongestStreak(sky, weighed.decoded, size);
+        const std::string name = "shift " + std::to_string(c.maxMeanShift) + (c.offerFlatBlocks ? ", flat blocks" : "");
+        if (c.streaks) {
+            EXPECT_GE(longest, 6) << name << ": the picture does not call for the tighter shift";
+        } else {
+            EXPECT_LE(longest, 2) << name;
+        }
+        if (c.maxMeanShift == 12) {
+            (c.offerFlatBlocks ? withFlat : withoutFlat) = pictures::DeflatedSize(weighed.blocks);
+        }
+    }
+    // Under the tighter shift, the flat colours are what keeps the gradient small.
+    EXPECT_LT(withFlat, withoutFlat * 4 / 5);
+}
+
 } // namespace

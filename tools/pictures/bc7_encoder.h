@@ -72,6 +72,9 @@ struct RateOptions {
     // end on different sides of a smooth source part along a straight edge, and rows of blocks
     // taken over one after the other would show as streaks.
     int maxShiftStep = 16 * 255;
+    // Each block is also offered as one flat colour, the mean of its source, not only as blocks
+    // taken over from earlier ones.
+    bool offerFlatBlocks = false;
     // The blocks along the picture's edges keep their closest encoding: where the picture meets
     // another one encoded apart (the faces of a cube), both sides then agree with their sources,
     // and the edge shows no step that neither side has.

@@ -126,6 +126,28 @@ std::uint32_t SquaredError(const BlockResult& block, const Source& source) {
     return total;
 }
 
+// The block as one colour, its source's mean rounded in each channel. Across a smooth gradient
+// flat blocks of a few colours repeat again and again, and where the source's level steps they
+// step with it, so the steps follow the source's own contours instead of running on along a row.
+BlockResult FlatBlockOf(const Source& source) {
+    std::uint8_t flat[64];
+    for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int i = 0; i < 16; ++i) {
+            sum += source.rgba[i * 4 + c];
+        }
+        for (int i = 0; i < 16; ++i) {
+            flat[i * 4 + c] = static_cast<std::uint8_t>((sum + 8) / 16);
+        }
+    }
+    for (int i = 0; i < 16; ++i) {
+        flat[i * 4 + 3] = 255;
+    }
+    BlockResult block = EncodeBlock(flat);
+    block.squaredError = SquaredError(block, source);
+    return block;
+}
+
 struct Earlier {
     BlockResult block;
     long position;
@@ -171,8 +193,8 @@ public:
         };
         double bestCost = best.squaredError + m_options.errorPerBit * bits(best, nullptr);
 
-        auto consider = [&](const BlockResult& candidate, const BlockResult& from, int kind) {
-            const double cost = candidate.squaredError + m_options.errorPerBit * bits(candidate, &from);
+        auto consider = [&](const BlockResult& candidate, const BlockResult* from, int kind) {
+            const double cost = candidate.squaredError + m_options.errorPerBit * bits(candidate, from);
             if (cost >= bestCost || MaxChannelError(candidate, source) > errorLimit || AddedPattern(candidate, source) > patternLimit ||
                 MeanShift(candidate, source) > shiftLimit) {
                 return;
@@ -188,6 +210,9 @@ public:
             reuseKind = kind;
         };
 
+        if (m_options.offerFlatBlocks) {
+            consider(FlatBlockOf(source), nullptr, 0);
+        }
         std::vector<const BlockResult*> references;
         for (const BlockResult* r : {left, up, haveAbove && bx > 0 ? &above[static_cast<std::size_t>(bx - 1)] : nullptr,
                                      haveAbove && bx + 1 < m_blocksWide ? &above[static_cast<std::size_t>(bx + 1)] : nullptr}) {
@@ -211,12 +236,12 @@ public:
             }
             BlockResult copy = reference;
             copy.squaredError = SquaredError(copy, source);
-            consider(copy, reference, 1);
+            consider(copy, &reference, 1);
             // Refitting costs far more than comparing; the nearest and latest blocks are the
             // likeliest to share end points or indices with this one.
             if (k < kPartSources) {
-                consider(EncodeWithEndPointsOf(reference, source.rgba), reference, 2);
-                consider(EncodeWithIndicesOf(reference, source.rgba), reference, 2);
+                consider(EncodeWithEndPointsOf(reference, source.rgba), &reference, 2);
+                consider(EncodeWithIndicesOf(reference, source.rgba), &reference, 2);
             }
         }
         Remember(best, position);

@@ -184,9 +184,9 @@ int main(int argc, char** argv) {
 
         PrintFigures("skybox03.dds", cube.dds);
         const char* faceNames[6] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
-        std::printf("make_pictures: sky %zu stars; BC7 rate weight %.2f (smaller levels %.2f), encoder %.2f s; whole blocks "
-                    "reused %.1f %%, end points or indices reused %.1f %%\n",
-                    sky.StarCount(), kSkyErrorPerBit, kSkyMipErrorPerBit, cube.encodeSeconds,
+        std::printf("make_pictures: sky %zu stars; BC7 rate weight %.2f (levels 1 and 2 %.2f, smaller levels %.2f), encoder "
+                    "%.2f s; whole blocks reused %.1f %%, end points or indices reused %.1f %%\n",
+                    sky.StarCount(), kSkyErrorPerBit, kSkyUnshownLevelErrorPerBit, kSkyMipErrorPerBit, cube.encodeSeconds,
                     100.0 * static_cast<double>(cube.blocksReused) / static_cast<double>(cube.blocks),
                     100.0 * static_cast<double>(cube.partsReused) / static_cast<double>(cube.blocks));
         for (int f = 0; f < 6; ++f) {

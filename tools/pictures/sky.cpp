@@ -30,17 +30,30 @@ constexpr double kTexelAngle = 2.0 / kSkyFaceSize;  // radians per texel at a fa
 constexpr int kCoarseStep = 4;                      // background sampled every 4 texels
 
 // Stars fainter than this, the grain of the band and most stars elsewhere, are points: a spot
-// of the star's own width, centred on the centre of the texel the star falls in, with the light
-// it would spill into a neighbouring 4 x 4 block kept in that texel instead. A point then changes one
-// block of the picture, not up to four, and no viewer can tell where within a texel, about a
-// pixel on screen, a faint star lies.
+// of the star's own width with the light it would spill into a neighbouring 4 x 4 block kept in
+// its own block instead. A point then changes one block of the picture, not up to four.
 constexpr double kPointLimit = 0.06;
-// The halo of brighter stars, in core widths: the glow they show around a saturated core.
-constexpr double kHaloWidth = 3.5;
-// Light below this is taken off every spot, about two steps of the stored value over the sky's
-// dark floor: the glow ends where it stops showing instead of fading out through levels nobody
-// sees, which would only give the blocks around every star something to encode.
-constexpr double kStarFloor = 5e-4;
+// Points lie where their stars fall, their light shared among the texels around, but at least
+// this many texels inside the edges of their block, so that hardly any of it would fall beyond.
+// The band's grain then has the size of spots placed finer than a texel.
+constexpr double kPointMargin = 1.0;
+// Centred on the texel they fall in instead, points are one bright texel each: a finer grain, and
+// the sky 0.01 MB smaller after deflate.
+constexpr bool kPointsWhereTheyFall = true;
+// The points' halos, a few texels wide and far too faint to show one by one, together give the
+// band a soft glow; they are added to the background, each spread at least this many texels wide
+// (with its light kept), so that they stay as smooth as it is. Without them the band is about a
+// level and a half darker, its grain looking finer, and the sky 0.07 MB smaller after deflate.
+constexpr bool kPointHalos = true;
+constexpr double kPointHaloWidth = 10;
+// The halo of brighter stars, in core widths: the glow they show around a saturated core. At
+// 3.5 the glows are an eighth narrower and the sky 0.35 MB smaller after deflate.
+constexpr double kHaloWidth = 4.0;
+// Light below this is taken off every spot, about a step of the stored value over the sky's dark
+// floor: the glow ends where it stops showing instead of fading out through levels nobody sees,
+// which would only give the blocks around every star something to encode. At 5e-4 the glows
+// end two steps up, visibly short of where they fade, and the sky is 0.1 MB smaller.
+constexpr double kStarFloor = 2e-4;
 
 // Approximate colour of a star's light for a temperature in kelvin.
 Vec3 StarColour(double kelvin) {
@@ -193,6 +206,9 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
                 Background(CubeDirection(face, static_cast<double>(gx) / coarseMax, static_cast<double>(gy) / coarseMax));
         }
     }
+    if (kPointHalos) {
+        AddPointHalos(face, cx0, cy0, cw, ch, coarse);
+    }
     for (int y = 0; y < height; ++y) {
         const double gy = (y0 + y + 0.5) / kCoarseStep - cy0;
         const int j = static_cast<int>(gy);
@@ -229,6 +245,45 @@ void StarSky::RenderRegion(int face, int x0, int y0, int width, int height, std:
     }
 }
 
+// On the background's coarse grid, whose points along a face's edges are the directions the
+// neighbouring face uses too, so the glow meets across the edges as the background does.
+void StarSky::AddPointHalos(int face, int cx0, int cy0, int cw, int ch, std::vector<Vec3>& coarse) const {
+    const int n = kSkyFaceSize;
+    const int coarseMax = n / kCoarseStep;
+    const FaceAxes& axes = kFaces[face];
+    for (const Star& star : m_stars) {
+        if (!star.point) {
+            continue;
+        }
+        const double along = Dot(star.direction, axes.major);
+        if (along < 0.45) {
+            continue;
+        }
+        const double sc = Dot(star.direction, axes.s) / along;
+        const double tc = Dot(star.direction, axes.t) / along;
+        const double texelAngle = kTexelAngle / (1 + sc * sc + tc * tc);
+        const double ownSigma = kHaloWidth * star.sigma;
+        const double haloSigma = std::max(ownSigma, kPointHaloWidth * texelAngle);
+        const double strength = star.halo * (ownSigma / haloSigma) * (ownSigma / haloSigma);
+        // Out to three widths of the halo, in points of the coarse grid.
+        const double reach = 3 * haloSigma / texelAngle / kCoarseStep + 1;
+        const double gx = (sc + 1) * 0.5 * coarseMax, gy = (tc + 1) * 0.5 * coarseMax;
+        const int i0 = std::max(0, static_cast<int>(std::floor(gx - reach)) - cx0);
+        const int i1 = std::min(cw - 1, static_cast<int>(std::ceil(gx + reach)) - cx0);
+        const int j0 = std::max(0, static_cast<int>(std::floor(gy - reach)) - cy0);
+        const int j1 = std::min(ch - 1, static_cast<int>(std::ceil(gy + reach)) - cy0);
+        const double inv2Halo = 1.0 / (2 * haloSigma * haloSigma);
+        for (int j = j0; j <= j1; ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                const int px = std::min(coarseMax, cx0 + i), py = std::min(coarseMax, cy0 + j);
+                const Vec3 diff = CubeDirection(face, static_cast<double>(px) / coarseMax, static_cast<double>(py) / coarseMax) - star.direction;
+                coarse[static_cast<std::size_t>(j) * cw + i] =
+                    coarse[static_cast<std::size_t>(j) * cw + i] + star.colour * (strength * std::exp(-Dot(diff, diff) * inv2Halo));
+            }
+        }
+    }
+}
+
 void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
                               std::vector<float>& out) const {
     const int n = kSkyFaceSize;
@@ -238,9 +293,16 @@ void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, 
         return;
     }
     // The spot reaches two texels out at most: faint stars are about a texel wide.
-    const Vec3 centre = CubeDirection(face, (cx + 0.5) / n, (cy + 0.5) / n);
+    Vec3 centre = CubeDirection(face, (cx + 0.5) / n, (cy + 0.5) / n);
+    if (kPointsWhereTheyFall) {
+        const double px = std::clamp((sc + 1) * 0.5 * n, (cx & ~3) + kPointMargin, (cx & ~3) + 4 - kPointMargin);
+        const double py = std::clamp((tc + 1) * 0.5 * n, (cy & ~3) + kPointMargin, (cy & ~3) + 4 - kPointMargin);
+        centre = CubeDirection(face, px / n, py / n);
+    }
     const double peak = std::max(star.colour.x, std::max(star.colour.y, star.colour.z));
     const double inv2Core = 1.0 / (2 * star.sigma * star.sigma);
+    // The texels of the point's block, counted from the face's first (floor division).
+    const int blockX = cx & ~3, blockY = cy & ~3;
     double weights[5][5] = {};
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
@@ -250,9 +312,12 @@ void StarSky::RenderPointStar(const Star& star, int face, double sc, double tc, 
             if (k <= 0) {
                 continue;
             }
-            // Floor division: blocks of four texels, counted from the face's first.
-            const bool sameBlock = ((cx + dx) >> 2) == (cx >> 2) && ((cy + dy) >> 2) == (cy >> 2);
-            weights[sameBlock ? dy + 2 : 2][sameBlock ? dx + 2 : 2] += k;
+            const bool sameBlock = ((cx + dx) & ~3) == blockX && ((cy + dy) & ~3) == blockY;
+            if (sameBlock || kPointsWhereTheyFall) {
+                weights[std::clamp(cy + dy, blockY, blockY + 3) - cy + 2][std::clamp(cx + dx, blockX, blockX + 3) - cx + 2] += k;
+            } else {
+                weights[2][2] += k;
+            }
         }
     }
     for (int dy = -2; dy <= 2; ++dy) {

@@ -33,13 +33,16 @@ private:
         Vec3 colour;       // peak radiance per channel
         double sigma;      // core width, radians
         double halo;       // share of the peak in the wide halo
-        bool point;        // faint: centred on a texel, its light kept in that texel's block
+        bool point;        // faint: its light kept in the 4 x 4 block it falls in
     };
     // Each adds a star that falls at (sc, tc) on the face's plane to a region of the face.
     void RenderPointStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
                          std::vector<float>& out) const;
     void RenderSpotStar(const Star& star, int face, double sc, double tc, int x0, int y0, int width, int height,
                         std::vector<float>& out) const;
+    // Adds the halos of the points to the background's coarse grid (cw x ch points from grid
+    // point (cx0, cy0)).
+    void AddPointHalos(int face, int cx0, int cy0, int cw, int ch, std::vector<Vec3>& coarse) const;
     Vec3 Background(Vec3 direction) const;
 
     std::vector<Star> m_stars;

@@ -98,20 +98,20 @@ bc7::RateOptions SkyLevelRate(int mip, double errorPerBit) {
         return rate;  // every block its closest encoding, at every level
     }
     if (mip == 0) {
-        // What the demo shows. Across its smooth, dark background the blocks taken over may
-        // step by about one and a half levels, all channels alike, and add no pattern the
-        // source has not: a pattern repeated block after block, however faint, shows as a weave.
-        // Neighbours may not end further than a level apart in that shift, which would part
-        // rows of blocks taken over one after the other along a straight edge, a streak.
-        rate.maxMeanShift = 24;
+        // What the demo shows. Across its smooth, dark background the blocks taken over add no
+        // pattern the source has not: a pattern repeated block after block, however faint,
+        // shows as a weave. Neighbours may not end further than a level apart in their shift,
+        // which would part rows of blocks taken over one after the other along a straight edge.
+        rate.maxMeanShift = kSkyMaxMeanShift;
         rate.maxShiftStep = 16;
         rate.maxAddedPattern = 8;
+        rate.offerFlatBlocks = kSkyOfferFlatBlocks;
         return rate;
     }
     // Never sampled (the sky's sampler stops at level 0): the smaller levels are flat blocks that
     // keep the light of their texels within eight levels, so that the previews, made from level
     // 3, show the sky and its stars; levels 1 and 2, which nothing shows, within twenty.
-    rate.errorPerBit = kSkyMipErrorPerBit;
+    rate.errorPerBit = mip <= 2 ? kSkyUnshownLevelErrorPerBit : kSkyMipErrorPerBit;
     rate.maxExtraError = 255;
     rate.maxAddedPattern = 16 * 255;
     rate.maxMeanShift = mip <= 2 ? 16 * 20 : 16 * 8;

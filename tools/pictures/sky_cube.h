@@ -16,6 +16,18 @@ constexpr double kSkyErrorPerBit = 12;
 // The same for the smaller levels, which the demo never samples (its sky sampler stops at level
 // 0): each is made of flat blocks that keep the light of the averages of level 0 within a few levels.
 constexpr double kSkyMipErrorPerBit = 200;
+// How far, in sixteenths of a level, a level-0 block's mean may end from its source's in any
+// channel (or between channels). Under a whole level a block cannot stand in for a neighbour a
+// level brighter or darker, so rows of blocks taken over end where the source's level steps and
+// the steps keep the source's own contours. At 24 (1.5 levels) each row ran on by itself and the
+// darkest sky showed thin horizontal streaks, 0.2 MB smaller after deflate.
+constexpr int kSkyMaxMeanShift = 12;
+// Level-0 blocks are also offered as one flat colour, the rounded mean of their source: with the
+// tighter shift above, the flat colours of a smooth gradient are what repeats (0.09 MB less).
+constexpr bool kSkyOfferFlatBlocks = true;
+// Levels 1 and 2, which neither the demo nor the previews show, weigh their bytes ten times as
+// heavily, within the same twenty levels: 0.04 MB less after deflate.
+constexpr double kSkyUnshownLevelErrorPerBit = 2000;
 // From this level down, with a rate weight, each block inside a face is one flat colour.
 constexpr int kSkyFirstFlatLevel = 1;
 
