@@ -14,7 +14,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { launchBrowser, serveFolder, webDir } = require('../../tests/web/harness.js');
+const { hideExtension, launchBrowser, serveFolder, webDir } = require('../../tests/web/harness.js');
 
 const megabit = 1e6 / 8;
 const profiles = {
@@ -37,21 +37,6 @@ const profiles = {
 const [which = 'both', runsText = '3', serving = 'compressed'] = process.argv.slice(2);
 const runs = Number(runsText);
 
-// Takes an extension out of WebGL 2's offer before the page's own scripts run.
-function hideExtension(tab, hidden) {
-    return tab.evaluateOnNewDocument((name) => {
-        const prototype = WebGL2RenderingContext.prototype;
-        const supported = prototype.getSupportedExtensions;
-        const get = prototype.getExtension;
-        prototype.getSupportedExtensions = function withoutHidden() {
-            return (supported.call(this) || []).filter((extension) => extension !== name);
-        };
-        prototype.getExtension = function unlessHidden(extension) {
-            return extension === name ? null : get.call(this, extension);
-        };
-    }, hidden);
-}
-
 // One visit; resolves to the seconds from opening the page to each step, and the bytes received.
 async function visit(server, profile) {
     const browser = await launchBrowser();
@@ -71,7 +56,7 @@ async function visit(server, profile) {
             await session.send('Emulation.setCPUThrottlingRate', { rate: profile.cpuSlowdown });
             session.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
             if (profile.hide) {
-                await hideExtension(tab, profile.hide);
+                await hideExtension(profile.hide)(tab);
             }
             // The moment the dialog is put in the page, on the page's own clock (zero: opened).
             await tab.evaluateOnNewDocument(() => {

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { openPage, waitForPage, withWebBuild } = require('./harness.js');
+const { hideExtension, openPage, waitForPage, withWebBuild } = require('./harness.js');
 const { psnr, keepFramesAt, startDemoAt, keptFramesThenEscape, capturePicture } = require('./stepped_pictures.js');
 
 const fps = 30;
@@ -19,22 +19,6 @@ const moments = [8, 12, 27, 40];
 // 46 to 56 dB here (SwiftShader against Mesa's llvmpipe); a missing moon or ship, or a sky turned by
 // a frame, gives less.
 const minimumPsnr = 40;
-
-// Hides a WebGL extension from the page, as a browser or GPU without it would: the demo then takes
-// its other path (BC7 textures decoded to RGBA8 before they are uploaded).
-function hideExtension(name) {
-    return (tab) => tab.evaluateOnNewDocument((hidden) => {
-        const prototype = WebGL2RenderingContext.prototype;
-        const supported = prototype.getSupportedExtensions;
-        const get = prototype.getExtension;
-        prototype.getSupportedExtensions = function withoutHidden() {
-            return (supported.call(this) || []).filter((extension) => extension !== hidden);
-        };
-        prototype.getExtension = function unlessHidden(extension) {
-            return extension === hidden ? null : get.call(this, extension);
-        };
-    }, name);
-}
 
 // Records in window.textureFormats the internal format of every texture storage the page makes.
 function recordTextureFormats(tab) {

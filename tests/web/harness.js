@@ -232,6 +232,22 @@ async function launchBrowser() {
     return browser;
 }
 
+// Hides a WebGL extension from the page, as a browser or GPU without it would: the demo then takes
+// its other path (BC7 textures decoded to RGBA8 before they are uploaded).
+function hideExtension(name) {
+    return (tab) => tab.evaluateOnNewDocument((hidden) => {
+        const prototype = WebGL2RenderingContext.prototype;
+        const supported = prototype.getSupportedExtensions;
+        const get = prototype.getExtension;
+        prototype.getSupportedExtensions = function withoutHidden() {
+            return (supported.call(this) || []).filter((extension) => extension !== hidden);
+        };
+        prototype.getExtension = function unlessHidden(extension) {
+            return extension === hidden ? null : get.call(this, extension);
+        };
+    }, name);
+}
+
 // Opens `url` in a new tab. `problems` fills with every console error, uncaught exception, failed
 // request and error response of the page from its first request on. `prepare(page)` runs before
 // the page is opened (scripts to inject before the page's own, emulated conditions).
@@ -347,5 +363,6 @@ async function withWebBuild(body, serving = {}) {
 }
 
 module.exports = {
-    webDir, engine, serveFolder, launchBrowser, openPage, pageState, waitForPage, waitForMainStarted, withWebBuild,
+    webDir, engine, serveFolder, launchBrowser, hideExtension, openPage, pageState, waitForPage, waitForMainStarted,
+    withWebBuild,
 };
