@@ -382,11 +382,7 @@ var Module = (function () {
                     name.endsWith(packageFile) && packageBytes.byteLength === size ? packageBytes.buffer : null;
             }
             await runScript(loaderFile, loaderText);
-        }).catch((error) => {
-            // Until the editor is in, trying again loads the page anew: the code's download, begun
-            // with the page, may have been given up for a stall while the editor was awaited.
-            reportDownloadFailure(error, editorFile && !editorAttached ? () => location.reload() : loadScripts);
-        });
+        }).catch((error) => reportDownloadFailure(error, loadScripts));
     }
     loadScripts();
     return module;

@@ -112,7 +112,10 @@ var PageDownloads = (function () {
     }
 
     // Starts fetching `url`; resolves to { response, watch } once the server has answered, the
-    // watch giving the download up when it stalls.
+    // watch giving the download up when it stalls. Until its body is read the watch waits: the
+    // browser stops taking a body nobody reads from the line, and a body left unread while the
+    // page waits for its other files (the code, begun with the page, waits for the loader) has not
+    // stalled.
     async function fetchFile(file, url) {
         const controller = new AbortController();
         const watch = stallWatch(file, () => controller.abort());
@@ -123,11 +126,10 @@ var PageDownloads = (function () {
             watch.stop();
             throw watch.stalled ? watch.cut(0) : notDownloaded(file, `the server could not be reached (${error.message})`);
         }
+        watch.stop();
         if (!response.ok) {
-            watch.stop();
             throw refusal(file, response.status, response.statusText);
         }
-        watch.poke();
         return { response, watch };
     }
 
@@ -137,6 +139,7 @@ var PageDownloads = (function () {
         const total = announcedLength((name) => response.headers.get(name));
         const chunks = [];
         let loaded = 0;
+        watch.poke();
         try {
             const reader = response.body.getReader();
             for (;;) {

@@ -119,7 +119,7 @@ const cases = [
         })),
     // A connection that stays open but sends nothing more: after 20 s the file is named, with "Try
     // again". The code is asked for at once, the archive once the dialog shows.
-    ...['/demo.wasm', '/orvane-alpha.zip'].map((file) => ({
+    ...['/demo.js', '/demo.wasm', '/orvane-alpha.zip'].map((file) => ({
         name: `${file.slice(1)} stalling is given up after 20 s, named, and trying again goes on`,
         faults: { [file]: { stall: true } },
         async expect({ page, server }) {
