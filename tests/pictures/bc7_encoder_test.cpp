@@ -223,15 +223,21 @@ TEST(Bc7Encoder, WeighingBlocksByTheirBytesShrinksADarkSkyWithinTheErrorItAllows
     EXPECT_GT(weighed.squaredError, closest.squaredError);
 }
 
+// Each channel's shift of a block's mean from the source's, in sixteenths of a level.
+std::array<int, 3> ChannelShifts(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
+    std::array<int, 3> shifts{};
+    for (int i = 0; i < 16; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            shifts[c] += decoded[static_cast<std::size_t>(i) * 4 + c] - source[static_cast<std::size_t>(i) * 4 + c];
+        }
+    }
+    return shifts;
+}
+
 // The worst of a block's per-channel shifts of its mean from the source's, and of their spread,
 // in sixteenths of a level.
 int MeanShiftOf(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
-    int shifts[3] = {};
-    for (int i = 0; i < 16; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            shifts[c] += decoded[i * 4 + c] - source[static_cast<std::size_t>(i * 4 + c)];
-        }
-    }
+    const std::array<int, 3> shifts = ChannelShifts(decoded, source);
     const int highest = std::max({shifts[0], shifts[1], shifts[2]});
     const int lowest = std::min({shifts[0], shifts[1], shifts[2]});
     return std::max({std::abs(highest), std::abs(lowest), highest - lowest});
@@ -270,17 +276,6 @@ TEST(Bc7Encoder, BlocksTakenOverKeepTheirMeanAndColourWithinTheShiftAllowed) {
             EXPECT_GT(worstBeyond, 0) << "the picture does not call for the limit";
         }
     }
-}
-
-// Each channel's shift of a block's mean from the source's, in sixteenths of a level.
-std::array<int, 3> ChannelShifts(const std::uint8_t* decoded, const std::array<std::uint8_t, 64>& source) {
-    std::array<int, 3> shifts{};
-    for (int i = 0; i < 16; ++i) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            shifts[c] += decoded[static_cast<std::size_t>(i) * 4 + c] - source[static_cast<std::size_t>(i) * 4 + c];
-        }
-    }
-    return shifts;
 }
 
 TEST(Bc7Encoder, NeighbouringBlocksTakenOverShiftTheirMeansAlikeWithinTheStepAllowed) {
